@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "quendal/text.h"
+
 namespace qf {
 namespace {
 
@@ -79,4 +81,26 @@ void appendUtf16(std::u16string& text, char32_t c) {
     text += static_cast<char16_t>(kLowSurrogates + (c & 0x3FF));
 }
 
+std::string toUtf8(std::u16string_view text) {
+    std::string converted;
+    converted.reserve(text.size());
+    while (!text.empty()) appendUtf8(converted, takeUtf16(text).value_or(kReplacementCharacter));
+    return converted;
+}
+
+std::u16string toUtf16(std::string_view text) {
+    std::u16string converted;
+    converted.reserve(text.size());
+    while (!text.empty()) appendUtf16(converted, takeUtf8(text).value_or(kReplacementCharacter));
+    return converted;
+}
+
 }  // namespace qf
+
+std::string UTF16ToUTF8(const std::u16string& text) {
+    return qf::toUtf8(text);
+}
+
+std::u16string UTF8ToUTF16(const std::string& text) {
+    return qf::toUtf16(text);
+}

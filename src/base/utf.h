@@ -23,4 +23,8 @@ std::optional<char32_t> takeUtf16(std::u16string_view& text);
 void appendUtf8(std::string& text, char32_t c);
 void appendUtf16(std::u16string& text, char32_t c);
 
+/// The whole text in the other form. What is ill-formed becomes U+FFFD.
+std::string toUtf8(std::u16string_view text);
+std::u16string toUtf16(std::string_view text);
+
 }  // namespace qf

@@ -10,6 +10,11 @@ inline std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
+/// The outcome of a system call that gives -1 when it fails.
+inline std::error_code errorOf(long result) {
+    return result == -1 ? lastError() : std::error_code();
+}
+
 /// Repeats a system call for as long as a signal interrupts it.
 template <class Call>
 auto retryInterrupted(Call&& call) {

@@ -1,0 +1,166 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/system_call.h"
+#include "platform/system_path.h"
+
+namespace qf::platform {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+
+/// Without O_NONBLOCK, opening a pipe would wait for its other end.
+Descriptor openFile(const std::string& systemPath, int flags) {
+    return Descriptor(retryInterrupted(
+        [&] { return ::open(systemPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kNewFileMode); }));
+}
+
+/// Only a lock that somebody else holds is a failure: some file systems have no locks.
+std::error_code lock(const Descriptor& file, int kind) {
+    if (flock(file.get(), kind | LOCK_NB) != 0 && errno == EWOULDBLOCK) return lastError();
+    return {};
+}
+
+std::error_code checkRoomToGrow(const Descriptor& file, off_t size, uint64_t newSize) {
+    if (size == 0 || newSize <= static_cast<uint64_t>(size)) return {};
+    if (fallocate(file.get(), FALLOC_FL_KEEP_SIZE, size, static_cast<off_t>(newSize) - size) == 0) return {};
+    if (errno != ENOSPC && errno != EDQUOT) return {};
+    const std::error_code noRoom = lastError();
+    // Gives back the blocks that were reserved before the volume ran out.
+    return ftruncate(file.get(), size) == 0 ? noRoom : lastError();
+}
+
+/// The lock comes first: cutting a mapped file would pull the bytes from under its readers.
+std::error_code discardContents(const Descriptor& file, uint64_t expectedSize) {
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) return lastError();
+    if (!S_ISREG(status.st_mode)) return {};
+    if (const auto error = lock(file, LOCK_EX)) return error;
+    if (const auto error = checkRoomToGrow(file, status.st_size, expectedSize)) return error;
+    return errorOf(retryInterrupted([&] { return ftruncate(file.get(), 0); }));
+}
+
+std::error_code writeAll(const Descriptor& file, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = retryInterrupted([&] { return ::write(file.get(), bytes.data(), bytes.size()); });
+        if (written < 0) return lastError();
+        if (written == 0) return std::make_error_code(std::errc::io_error);
+        bytes = bytes.subspan(static_cast<size_t>(written));
+    }
+    return {};
+}
+
+std::span<const uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+Result<FileReader> FileReader::open(std::string_view path) {
+    Descriptor file = openFile(toSystemPath(path), O_RDONLY);
+    struct stat status {};
+    if (!file || fstat(file.get(), &status) != 0) return lastError();
+    if (S_ISDIR(status.st_mode)) return std::errc::is_a_directory;
+    if (!S_ISREG(status.st_mode)) return std::errc::invalid_argument;
+    return FileReader(std::move(file));
+}
+
+Result<size_t> FileReader::read(std::span<uint8_t> buffer) {
+    const ssize_t count = retryInterrupted([&] { return ::read(file_.get(), buffer.data(), buffer.size()); });
+    if (count < 0) return lastError();
+    return static_cast<size_t>(count);
+}
+
+std::error_code FileReader::keepWritersOut() {
+    return lock(file_, LOCK_SH);
+}
+
+Result<uint64_t> FileReader::size() const {
+    struct stat status {};
+    if (fstat(file_.get(), &status) != 0) return lastError();
+    return static_cast<uint64_t>(status.st_size);
+}
+
+Result<FileWriter> FileWriter::open(std::string_view path, IfExists ifExists, uint64_t expectedSize) {
+    std::string systemPath = toSystemPath(path);
+    if (Descriptor created = openFile(systemPath, O_WRONLY | O_CREAT | O_EXCL)) {
+        if (const auto error = lock(created, LOCK_EX)) {
+            // A reader that got in first has an empty file, which it is safe to add to; a writer owns the file now.
+            if (lock(created, LOCK_SH)) return error;
+        }
+        return FileWriter(std::move(created), std::move(systemPath));
+    }
+    if (errno != EEXIST || ifExists == IfExists::fail) return lastError();
+
+    Descriptor existing = openFile(systemPath, O_WRONLY | O_CREAT);
+    if (!existing) return lastError();
+    if (const auto error = discardContents(existing, expectedSize)) return error;
+    return FileWriter(std::move(existing), {});
+}
+
+FileWriter::FileWriter(Descriptor file, std::string unfinishedPath)
+    : file_(std::move(file)), unfinishedPath_(std::move(unfinishedPath)) {}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : file_(std::move(other.file_)), unfinishedPath_(std::exchange(other.unfinishedPath_, {})) {}
+
+FileWriter::~FileWriter() {
+    if (!unfinishedPath_.empty()) unlink(unfinishedPath_.c_str());
+}
+
+std::error_code FileWriter::write(std::span<const uint8_t> bytes) {
+    return writeAll(file_, bytes);
+}
+
+std::error_code FileWriter::write(std::string_view text) {
+    return write(bytesOf(text));
+}
+
+std::error_code FileWriter::finish() {
+    const std::error_code error = file_.close();
+    if (!error) unfinishedPath_.clear();
+    return error;
+}
+
+Result<std::string> readFile(std::string_view path) {
+    auto file = FileReader::open(path);
+    if (!file) return file.error();
+
+    // The size is only a hint: the file may grow, and those that the kernel makes up claim to be empty.
+    constexpr size_t kSpareRoom = 4096;
+    std::string contents(file->size().valueOr(0) + kSpareRoom, '\0');
+    size_t filled = 0;
+    for (;;) {
+        if (filled == contents.size()) contents.resize(2 * filled);
+        const auto count = file->read({reinterpret_cast<uint8_t*>(contents.data()) + filled, contents.size() - filled});
+        if (!count) return count.error();
+        if (*count == 0) break;
+        filled += *count;
+    }
+    contents.resize(filled);
+    return contents;
+}
+
+std::error_code saveFile(std::string_view path, std::span<const uint8_t> bytes, IfExists ifExists) {
+    auto file = FileWriter::open(path, ifExists, bytes.size());
+    if (!file) return file.error();
+    if (const auto error = file->write(bytes)) return error;
+    return file->finish();
+}
+
+std::error_code saveFile(std::string_view path, std::string_view text, IfExists ifExists) {
+    return saveFile(path, bytesOf(text), ifExists);
+}
+
+std::error_code appendToFile(std::string_view path, std::string_view text) {
+    Descriptor file = openFile(toSystemPath(path), O_WRONLY | O_CREAT | O_APPEND);
+    if (!file) return lastError();
+    if (const auto error = writeAll(file, bytesOf(text))) return error;
+    return file.close();
+}
+
+}  // namespace qf::platform
