@@ -82,7 +82,5 @@ function(quendal_bench area)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPENDS")
     add_custom_target(bench_${area} ${arg_UNPARSED_ARGUMENTS}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} USES_TERMINAL VERBATIM)
-    if(arg_DEPENDS)
-        add_dependencies(bench_${area} ${arg_DEPENDS})
-    endif()
+    add_dependencies(bench_${area} BenchProbes ${arg_DEPENDS})
 endfunction()
