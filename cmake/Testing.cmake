@@ -23,18 +23,19 @@ function(quendal_test name)
         ENVIRONMENT "${QUENDAL_TEST_ENVIRONMENT}" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endfunction()
 
-# quendal_native_tests(USES target...)
+# quendal_native_tests(USES target... [UNDER command...])
 #
-# One GoogleTest program of the current folder's *_test.cpp files; CTest runs each file as its own process.
+# One GoogleTest program of the current folder's *_test.cpp files; CTest runs each file as its own process. UNDER is as
+# for quendal_lua_tests.
 function(quendal_native_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "USES")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "USES;UNDER")
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(MAKE_C_IDENTIFIER ${folder}_tests program)
     file(GLOB sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS *_test.cpp)
     add_executable(${program} ${sources})
     target_link_libraries(${program} PRIVATE qf_test_main ${arg_USES})
     foreach(source ${sources})
-        quendal_test(${source} ${program} ${source})
+        quendal_test(${source} ${arg_UNDER} $<TARGET_FILE:${program}> ${source})
     endforeach()
 endfunction()
 
