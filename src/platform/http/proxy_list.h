@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace qf::platform {
+
+/// The user's proxies, as "http=host:port;https=host:port" with either entry optional. It never holds credentials.
+std::string systemProxyList();
+
+}  // namespace qf::platform
