@@ -5,7 +5,7 @@
 
 #include "quendal/export.h"
 
-struct HxDebugger;
+struct KrDebugger;
 
 /** How the library starts. The library keeps the text pointers, not copies. Flags are 0 or 1. */
 typedef struct QFCoreConfiguration {
@@ -14,7 +14,7 @@ typedef struct QFCoreConfiguration {
     /** Let the debugger run code in message processors. Default 1. */
     uint32_t installDebuggerCodeRunner;
     /** Gives the host's debugger. NULL, the default, makes the library open one of its own. */
-    struct HxDebugger* (*getDebugger)(void);
+    struct KrDebugger* (*getDebugger)(void);
     /** Put `QFCore_loadFile` first among the loaders of `require`. Default 0. */
     uint32_t addLoadFileToRequire;
     /** The application's folder within the user's application data. Default "unknownApplication". */
