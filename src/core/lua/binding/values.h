@@ -105,6 +105,11 @@ inline std::string_view checkStringOrNumber(lua_State* L, int index) {
     return {text, length};
 }
 
+/// The same up to its first NUL, which is where every path ends.
+inline std::string_view checkPath(lua_State* L, int index) {
+    return luaL_checkstring(L, index);
+}
+
 /// A number less its fraction. Any other type raises, and so does a value that `Int` cannot hold.
 template <std::integral Int>
 Int checkInteger(lua_State* L, int index) {
