@@ -29,4 +29,39 @@ typedef struct QFCoreConfiguration {
     void (*extraInit)(void);
 } QFCoreConfiguration;
 
+/** The application's entry, called once and before anything else. It configures and initializes the core, gives the
+ * kernel the setup procedures for the host's universes, and registers every namespace. `getDebugger` may be NULL. */
+QF_API void HxQuendalFoundation_init(struct KrDebugger* (*getDebugger)(void));
+
+/** The entry of other hosts. It takes over `configuration`, unless NULL, and initializes the core if that has not
+ * happened yet; a concurrent caller waits. No built-in chunk is found until the namespace "main" is registered. */
+QF_API void QFCore_initialize(const QFCoreConfiguration* configuration);
+
+/** Makes and prepares a main universe, which belongs to the calling thread; NULL if the kernel cannot open one. With a
+ * `scriptPath`, it loads that module and calls it with nil. The error of either stays on the stack. */
+QF_API lua_State* QFCore_createMainUniverse(const char* scriptPath);
+
+/** Closes the preferences and the library's own debugger, once. Everything else goes on working. */
+QF_API void QFCore_shutdown(void);
+
+/** Registers the namespace "CorvantisModels", once. */
+QF_API void CorvantisModels_initialize(void);
+
+/** 1 once the core's initialization has finished. */
+QF_API uint32_t QFCore_isInitialized(void);
+/** Seconds since the core's initialization, on a clock that never goes back. */
+QF_API double QFCore_timeIntervalSinceAppLaunch(void);
+
+/* Fields of the current configuration. */
+QF_API uint32_t QFCore_isDistribution(void);
+QF_API const char* QFCore_appDataDirName(void);
+QF_API const char* QFCore_keychainResourceName(void);
+
+/** Asks the configuration's `getDebugger`; without one, gives the library's own debugger or NULL. */
+QF_API struct KrDebugger* QFCore_getHxKernelDebugger(void);
+
+/** The address of a native switch, 0 or 1. An index outside 0 to 255 is a program error. The kernel stores to a switch
+ * atomically, so read it that way if it may change meanwhile. */
+QF_API uint32_t* QFConfiguration_isEnabled(int index);
+
 #endif

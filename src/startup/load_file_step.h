@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qf {
+
+/// From now on, every universe that is prepared sends `require` through `QFCore_loadFile`.
+void addLoadFileToRequire();
+
+}  // namespace qf
