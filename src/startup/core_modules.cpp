@@ -1,6 +1,7 @@
 #include "startup/core_modules.h"
 
 #include "core/lua/binding/values.h"
+#include "core/lua/blonde.h"
 #include "core/lua/errors.h"
 #include "quendal/capabilities.h"
 #include "startup/kernel_configuration.h"
@@ -17,6 +18,7 @@ int openSample_L(lua_State* L) {
 }  // namespace
 
 const luaL_Reg kCoreModules[] = {
+    {"blondeImp", lua::entry<openBlonde_L>},
     {"KSLuaErrors", lua::entry<openLuaErrors_L>},
     {"sample.native", lua::entry<openSample_L>},
     {"QFConfiguration", lua::entry<openConfiguration_L>},
