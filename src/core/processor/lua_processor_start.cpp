@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/configuration.h"
 #include "base/handle.h"
 #include "core/lua/binding/registry.h"
 #include "core/lua/memory_pressure.h"
@@ -114,7 +115,7 @@ void LuaProcessor::prepareUniverse() {
     // Defined before the globals are protected, so that scripts can assign them.
     lua_pushvalue(state_, LUA_GLOBALSINDEX);
     lua::setField(state_, "DEBUG", false);
-    lua::setField(state_, "DISTRIBUTION", QFCore_isDistribution() != 0);
+    lua::setField(state_, "DISTRIBUTION", coreConfiguration().isDistribution != 0);
     ksl_prepareUniverse(state_);
 }
 
