@@ -3,6 +3,7 @@
 #include "core/lua/binding/values.h"
 #include "core/lua/blonde.h"
 #include "core/lua/errors.h"
+#include "core/utils/modules.h"
 #include "quendal/capabilities.h"
 #include "startup/kernel_configuration.h"
 
@@ -19,10 +20,24 @@ int openSample_L(lua_State* L) {
 
 const luaL_Reg kCoreModules[] = {
     {"blondeImp", lua::entry<openBlonde_L>},
+    {"QFAppMemoryUsage", lua::entry<openQFAppMemoryUsage_L>},
     {"KSLuaErrors", lua::entry<openLuaErrors_L>},
     {"sample.native", lua::entry<openSample_L>},
+    {"KSDataImp", lua::entry<openKSDataImp_L>},
+    {"KSKeychainManager", lua::entry<openKSKeychainManager_L>},
+    {"KSPathUtilsImp", lua::entry<openKSPathUtilsImp_L>},
+    {"QFDeviceInfoImp", lua::entry<openQFDeviceInfoImp_L>},
+    {"QFFileUtilsImp", lua::entry<openQFFileUtilsImp_L>},
+    {"QFInsomniaImp", lua::entry<openQFInsomniaImp_L>},
+    {"QFFolderWalkerImp", lua::entry<openQFFolderWalkerImp_L>},
+    {"QFLocalizationUtilsImp", lua::entry<openQFLocalizationUtilsImp_L>},
+    {"QFPlatformInfoImp", lua::entry<openQFPlatformInfoImp_L>},
+    {"QFAsyncFileUtilsImp", lua::entry<openQFAsyncFileUtilsImp_L>},
+    {"KSStringUtilsImp", lua::entry<openKSStringUtilsImp_L>},
     {"QFConfiguration", lua::entry<openConfiguration_L>},
     {"QFCapabilitiesImp", lua::entry<QFCapabilitiesImp_createNamespace>},
+    {"QFDigestImpl", lua::entry<openQFDigestImpl_L>},
+    {"QFAsyncDigestImp", lua::entry<openQFAsyncDigestImp_L>},
     {},
 };
 
