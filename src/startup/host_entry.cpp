@@ -4,6 +4,7 @@
 #include "core/lua/namespace.h"
 #include "quendal/capabilities.h"
 #include "quendal/core.h"
+#include "quendal/web.h"
 
 namespace qf {
 namespace {
@@ -53,6 +54,7 @@ int installCodeBridge_L(lua_State* L) {
 }
 
 void initializeNamespaces() {
+    QFWeb_initialize();
     CorvantisModels_initialize();
 }
 

@@ -1,0 +1,54 @@
+-- The rapidjson module beside lua-cjson, and how the validator's time grows with the size of a document.
+
+local Bench = require "Bench"
+local cjson = require "cjson"
+local json = require "rapidjson"
+local createForSchema = require("QFJsonValidatorImp").createForSchema
+
+local kRounds = 15
+
+-- How many times as long `slow` takes as `fast`. They take turns, so that a busy machine hinders both.
+local function timeRatio(slow, fast)
+    local slowSeconds, fastSeconds = math.huge, math.huge
+    for _ = 1, kRounds do
+        slowSeconds = math.min(slowSeconds, Bench.bestSeconds(slow, 1))
+        fastSeconds = math.min(fastSeconds, Bench.bestSeconds(fast, 1))
+    end
+    return slowSeconds / fastSeconds
+end
+
+local records = {}
+for i = 1, 10000 do
+    records[i] = {
+        id = i,
+        name = ("IMG_%05d.jpg"):format(i),
+        rating = i % 6,
+        exposure = i % 97 / 8,
+        flagged = i % 3 == 0,
+        keywords = { "family", "holiday" },
+    }
+end
+local text = json.encode(records)
+
+Bench.atLeast("decode 10,000 records: speed against lua-cjson",
+    timeRatio(function() cjson.decode(text) end, function() json.decode(text) end), 1)
+Bench.atLeast("encode 10,000 records: speed against lua-cjson",
+    timeRatio(function() cjson.encode(records) end, function() json.encode(records) end), 1.75)
+
+-- Compiles a schema about `count` members and checks a valid document against it.
+local function validation(keyword, count)
+    local names, object, schemas, elements = {}, {}, {}, {}
+    for i = 1, count do
+        names[i] = "member" .. i
+        object[names[i]], schemas[names[i]], elements[i] = i, { type = "integer" }, { id = i }
+    end
+    local content = { required = names, properties = schemas, uniqueItems = true }
+    local schema = json.encode { [keyword] = content[keyword] }
+    local document = json.encode(keyword == "uniqueItems" and elements or object)
+    return function() assert(createForSchema(schema):validate(document) == nil) end
+end
+
+for _, keyword in ipairs { "required", "properties", "uniqueItems" } do
+    Bench.atMost(keyword .. ": time for 10,000 members against 1,000 (quadratic is 100)",
+        timeRatio(validation(keyword, 10000), validation(keyword, 1000)), 25)
+end

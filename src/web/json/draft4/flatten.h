@@ -1,0 +1,14 @@
+#pragma once
+
+#include "web/json/rapid.h"
+
+namespace qf::json::draft4 {
+
+/// Rewrites a schema into the one shape that RapidJSON compiles safely: an array of schema objects, the root first, in
+/// which every inner schema is a reference to an element.
+///
+/// Throws `InvalidSchema` for what RapidJSON would crash on, such as references that lead round in a circle without
+/// entering a member or an element. What RapidJSON passes over is passed over here.
+Value flatten(const Value& source);
+
+}  // namespace qf::json::draft4

@@ -1,0 +1,282 @@
+// From a schema's document to its nodes.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "web/json/document.h"
+#include "web/json/validator/validator.h"
+
+namespace qf::json {
+namespace {
+
+using Node = QFJsonSchemaNode;
+
+/// A reference is compiled by copying its definition, so a short text can ask for any depth and any size.
+constexpr int kDeepestSchema = 2 * kDeepestNesting;
+constexpr size_t kMostCopiedBytes = size_t{128} << 20;
+
+constexpr std::string_view kDefinitionPrefix = "#/definitions/";
+
+struct InvalidSchema {};
+
+void require(bool condition) {
+    if (!condition) throw InvalidSchema();
+}
+
+Value::ConstObject membersOf(const Value& value) {
+    require(value.IsObject());
+    return value.GetObject();
+}
+
+Value::ConstArray elementsOf(const Value& value) {
+    require(value.IsArray());
+    return value.GetArray();
+}
+
+std::string_view stringOf(const Value& value) {
+    require(value.IsString());
+    return textOf(value);
+}
+
+bool booleanOf(const Value& value) {
+    require(value.IsBool());
+    return value.GetBool();
+}
+
+uint64_t countOf(const Value& value) {
+    require(value.IsUint64());
+    return value.GetUint64();
+}
+
+Number numberOf(const Value& value) {
+    require(value.IsNumber());
+    return Number(value);
+}
+
+/// An unknown name has no flag.
+uint8_t flagOf(const Value& typeName) {
+    static constexpr std::pair<std::string_view, QFJsonSchemaTypeFlags> kTypes[] = {
+        {"array", kArrayFlag}, {"boolean", kBooleanFlag}, {"integer", kIntegerFlag}, {"number", kNumberFlag},
+        {"null", kNullFlag},   {"object", kObjectFlag},   {"string", kStringFlag},
+    };
+    for (const auto& [name, flag] : kTypes) {
+        if (name == stringOf(typeName)) return flag;
+    }
+    return 0;
+}
+
+uint8_t typesOf(const Value& value) {
+    if (value.IsString()) return flagOf(value);
+    uint8_t types = 0;
+    for (const Value& name : elementsOf(value)) types |= flagOf(name);
+    return types;
+}
+
+std::vector<std::string> namesOf(const Value& value) {
+    std::vector<std::string> names;
+    for (const Value& name : elementsOf(value)) names.emplace_back(stringOf(name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::vector<QFJsonEnumValue> enumValuesOf(const Value& value) {
+    const auto elements = elementsOf(value);
+    return std::vector<QFJsonEnumValue>(elements.begin(), elements.end());
+}
+
+/// Roughly the memory that compiling `value` takes, apart from what it refers to.
+size_t compiledSize(const Value& value) {
+    size_t size = value.IsObject() ? sizeof(Node) : sizeof(QFJsonEnumValue);
+    if (value.IsString()) {
+        size += value.GetStringLength();
+    } else if (value.IsArray()) {
+        for (const Value& element : value.GetArray()) size += compiledSize(element);
+    } else if (value.IsObject()) {
+        for (const auto& member : value.GetObject()) size += compiledSize(member.name) + compiledSize(member.value);
+    }
+    return size;
+}
+
+/// What all the objects of one schema share while it is compiled.
+struct Compilation {
+    std::unordered_map<std::string_view, std::shared_ptr<const Pattern>> patterns;
+    size_t copiedBytes = 0;
+};
+
+/// Compiles the members of one schema object into a node; throws `InvalidSchema`. The chain of outer compilers is the
+/// scope in which references are looked up.
+class ObjectCompiler {
+public:
+    ObjectCompiler(Compilation& compilation, const ObjectCompiler* outer, const Value& object, Node& node)
+        : compilation_(compilation),
+          outer_(outer),
+          depth_(outer ? outer->depth_ + 1 : 1),
+          object_(object),
+          node_(node) {}
+
+    void compile() {
+        require(object_.IsObject() && depth_ <= kDeepestSchema);
+        if (const Value* definitions = findMember(object_, "definitions"); definitions && definitions->IsObject()) {
+            for (const auto& member : definitions->GetObject())
+                definitions_.emplace(textOf(member.name), &member.value);
+        }
+        for (const auto& member : object_.GetObject()) ruleFor(textOf(member.name))(*this, node_, member.value);
+    }
+
+private:
+    using Rule = void (*)(ObjectCompiler&, Node&, const Value&);
+
+    static Rule ruleFor(std::string_view keyword);
+
+    Node::Owned schemaOf(const Value& value) const {
+        auto node = std::make_unique<Node>();
+        ObjectCompiler(compilation_, this, value, *node).compile();
+        return node;
+    }
+
+    Node::List schemasOf(const Value& value) const {
+        Node::List list;
+        for (const Value& element : elementsOf(value)) list.push_back(schemaOf(element));
+        return list;
+    }
+
+    Node::Additional additionalOf(const Value& value) const {
+        if (value.IsBool()) return {.disallowed = value.IsFalse()};
+        return {.schema = schemaOf(value)};
+    }
+
+    std::shared_ptr<const Pattern> patternOf(const Value& value) const {
+        auto& pattern = compilation_.patterns[stringOf(value)];
+        if (!pattern) pattern = Pattern::compile(textOf(value));
+        require(pattern != nullptr);
+        return pattern;
+    }
+
+    Node::Map propertiesOf(const Value& value) const {
+        Node::Map properties;
+        for (const auto& member : membersOf(value))
+            properties[std::string(textOf(member.name))] = schemaOf(member.value);
+        return properties;
+    }
+
+    std::vector<Node::PatternProperty> patternPropertiesOf(const Value& value) const {
+        std::vector<Node::PatternProperty> list;
+        for (const auto& member : membersOf(value)) {
+            auto pattern = patternOf(member.name);
+            auto schema = schemaOf(member.value);
+            list.push_back({std::move(pattern), std::move(schema)});
+        }
+        return list;
+    }
+
+    Node::Map dependenciesOf(const Value& value) const {
+        Node::Map dependencies;
+        for (const auto& member : membersOf(value)) {
+            auto schema = member.value.IsArray() ? std::make_unique<Node>() : schemaOf(member.value);
+            if (member.value.IsArray()) schema->required = namesOf(member.value);
+            dependencies[std::string(textOf(member.name))] = std::move(schema);
+        }
+        return dependencies;
+    }
+
+    void setItems(const Value& value) {
+        node_.items = value.IsArray() ? nullptr : schemaOf(value);
+        node_.positionalItems = value.IsArray() ? std::optional(schemasOf(value)) : std::nullopt;
+    }
+
+    /// Compiles a definition into this node, as if its members stood in the reference's place.
+    void follow(std::string_view reference) {
+        if (!reference.starts_with(kDefinitionPrefix)) return;
+        const Value& definition = definitionNamed(reference.substr(kDefinitionPrefix.size()));
+        for (const ObjectCompiler* scope = this; scope; scope = scope->outer_) require(&scope->object_ != &definition);
+        compilation_.copiedBytes += compiledSize(definition);
+        require(compilation_.copiedBytes <= kMostCopiedBytes);
+        ObjectCompiler(compilation_, this, definition, node_).compile();
+    }
+
+    const Value& definitionNamed(std::string_view name) const {
+        for (const ObjectCompiler* scope = this; scope; scope = scope->outer_) {
+            const auto found = scope->definitions_.find(name);
+            if (found != scope->definitions_.end()) return *found->second;
+        }
+        throw InvalidSchema();
+    }
+
+    Compilation& compilation_;
+    const ObjectCompiler* const outer_;
+    const int depth_;
+    const Value& object_;
+    Node& node_;
+    std::unordered_map<std::string_view, const Value*> definitions_;
+};
+
+/// A keyword that comes again replaces what it said before, but for "type", whose names add up.
+ObjectCompiler::Rule ObjectCompiler::ruleFor(std::string_view keyword) {
+    constexpr Rule kIgnore = [](auto&, auto&, auto&) {};
+    static constexpr std::pair<std::string_view, Rule> kRules[] = {
+        {"type", [](auto&, auto& node, auto& v) { node.types |= typesOf(v); }},
+        {"$ref", [](auto& in, auto&, auto& v) { in.follow(stringOf(v)); }},
+        {"enum", [](auto&, auto& node, auto& v) { node.enumValues = enumValuesOf(v); }},
+        {"allOf", [](auto& in, auto& node, auto& v) { node.allOf = in.schemasOf(v); }},
+        {"anyOf", [](auto& in, auto& node, auto& v) { node.anyOf = in.schemasOf(v); }},
+        {"oneOf", [](auto& in, auto& node, auto& v) { node.oneOf = in.schemasOf(v); }},
+        {"not", [](auto& in, auto& node, auto& v) { node.notSchema = in.schemaOf(v); }},
+
+        {"properties", [](auto& in, auto& node, auto& v) { node.properties = in.propertiesOf(v); }},
+        {"patternProperties",
+         [](auto& in, auto& node, auto& v) { node.patternProperties = in.patternPropertiesOf(v); }},
+        {"additionalProperties", [](auto& in, auto& node, auto& v) { node.additionalProperties = in.additionalOf(v); }},
+        {"required", [](auto&, auto& node, auto& v) { node.required = namesOf(v); }},
+        {"dependencies", [](auto& in, auto& node, auto& v) { node.dependencies = in.dependenciesOf(v); }},
+        {"minProperties", [](auto&, auto& node, auto& v) { node.propertyCount.minimum = countOf(v); }},
+        {"maxProperties", [](auto&, auto& node, auto& v) { node.propertyCount.maximum = countOf(v); }},
+
+        {"items", [](auto& in, auto&, auto& v) { in.setItems(v); }},
+        {"additionalItems", [](auto& in, auto& node, auto& v) { node.additionalItems = in.additionalOf(v); }},
+        {"uniqueItems", [](auto&, auto& node, auto& v) { node.uniqueItems = booleanOf(v); }},
+        {"minItems", [](auto&, auto& node, auto& v) { node.itemCount.minimum = countOf(v); }},
+        {"maxItems", [](auto&, auto& node, auto& v) { node.itemCount.maximum = countOf(v); }},
+
+        {"pattern", [](auto& in, auto& node, auto& v) { node.pattern = in.patternOf(v); }},
+        {"minLength", [](auto&, auto& node, auto& v) { node.length.minimum = countOf(v); }},
+        {"maxLength", [](auto&, auto& node, auto& v) { node.length.maximum = countOf(v); }},
+
+        {"minimum", [](auto&, auto& node, auto& v) { node.minimum.value = numberOf(v); }},
+        {"maximum", [](auto&, auto& node, auto& v) { node.maximum.value = numberOf(v); }},
+        {"exclusiveMinimum", [](auto&, auto& node, auto& v) { node.minimum.exclusive = booleanOf(v); }},
+        {"exclusiveMaximum", [](auto&, auto& node, auto& v) { node.maximum.exclusive = booleanOf(v); }},
+        {"multipleOf", [](auto&, auto& node, auto& v) { node.multipleOf = numberOf(v); }},
+
+        {"$schema", kIgnore},
+        {"title", kIgnore},
+        {"description", kIgnore},
+        {"definitions", kIgnore},
+    };
+    for (const auto& [name, rule] : kRules) {
+        if (name == keyword) return rule;
+    }
+    throw InvalidSchema();
+}
+
+}  // namespace
+
+std::unique_ptr<Value> parseDocument(std::string_view text) {
+    auto document = std::make_unique<Value>();
+    if (parse(text, ByteOrderMark::refuse, *document).IsError()) return nullptr;
+    return document;
+}
+
+std::unique_ptr<QFJsonSchemaNode> compileSchema(const Value* document) {
+    auto root = std::make_unique<Node>();
+    if (!document) return root;
+    try {
+        Compilation compilation;
+        ObjectCompiler(compilation, nullptr, *document, *root).compile();
+        return root;
+    } catch (const InvalidSchema&) {
+        return nullptr;
+    }
+}
+
+}  // namespace qf::json
