@@ -8,7 +8,9 @@
 #include "base/configuration.h"
 #include "base/monotonic_clock.h"
 #include "core/lua/debugger.h"
-#include "core/lua/namespace.h"
+#include "core/processor/lua_processor.h"
+#include "core/threading/processor_registry.h"
+#include "quendal/packages.h"
 #include "startup/core_modules.h"
 #include "startup/kernel_configuration.h"
 #include "startup/load_file_step.h"
@@ -19,6 +21,11 @@ namespace {
 constinit std::atomic<double> launchTime{0};
 constinit std::atomic<bool> initialized{false};
 
+int runCodeInProcessor(const char* processorId, lua_CFunction function) {
+    const StrongProcessor processor = processorId ? processorForId(processorId) : nullptr;
+    return QFLuaMessagingProcessor_scheduleFunctionInLuaState(processor.get(), false, function);
+}
+
 void initializeCore() {
     const QFCoreConfiguration configuration = coreConfiguration();
     if (configuration.initKernelRuntime) {
@@ -26,10 +33,12 @@ void initializeCore() {
         installKernelConfigurationCallbacks();
     }
     launchTime = KSDate_monotonicSeconds();
+    if (configuration.installDebuggerCodeRunner) KrDebugger_setCodeRunner(0, runCodeInProcessor);
     if (!configuration.getDebugger) openOwnDebugger(configuration.debuggerName ? configuration.debuggerName : "11111");
     if (configuration.extraInit) configuration.extraInit();
 
     ksl_addPackageLoaders(kCoreModules);
+    QFMessaging_addHandlerFactory(makeLuaProcessorHandler);
     QFLuaPackage_registerNamespace("QFCore");
     if (configuration.addLoadFileToRequire) addLoadFileToRequire();
     initialized = true;

@@ -3,6 +3,7 @@
 #include "core/lua/binding/values.h"
 #include "core/lua/blonde.h"
 #include "core/lua/errors.h"
+#include "core/processor/messaging_modules.h"
 #include "core/utils/modules.h"
 #include "quendal/capabilities.h"
 #include "startup/kernel_configuration.h"
@@ -24,6 +25,9 @@ const luaL_Reg kCoreModules[] = {
     {"KSLuaErrors", lua::entry<openLuaErrors_L>},
     {"sample.native", lua::entry<openSample_L>},
     {"KSDataImp", lua::entry<openKSDataImp_L>},
+    {"QFCurrentThread", lua::entry<openCurrentThread_L>},
+    {"QFMessagingProcessor", lua::entry<openMessagingProcessor_L>},
+    {"QFMessagingRequest", lua::entry<openMessagingRequest_L>},
     {"KSKeychainManager", lua::entry<openKSKeychainManager_L>},
     {"KSPathUtilsImp", lua::entry<openKSPathUtilsImp_L>},
     {"QFDeviceInfoImp", lua::entry<openQFDeviceInfoImp_L>},
