@@ -1,34 +1,25 @@
 // qfhost: a small stand-in for the application. It starts the library and runs a Lua script or Lua tests.
 
-#include <hx/universe.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ending.h"
+#include "module_folders.h"
 #include "quendal/core.h"
 #include "script.h"
+#include "test_mode.h"
 
 namespace qfhost {
 namespace {
-
-namespace fs = std::filesystem;
 
 int badUsage() {
     std::fputs("usage: qfhost SCRIPT [ARG...] | qfhost --main SCRIPT [ARG...] | qfhost --test FILE...\n", stderr);
     return kBadUsage;
 }
 
-fs::path toolkitFolder() {
-    std::error_code ignored;
-    return fs::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "share/quendal/toolkit";
-}
-
 void startLibrary(const std::string& script, std::vector<std::string> arguments) {
-    std::error_code ignored;
-    HxLua_setModuleFolders(fs::absolute(script, ignored).parent_path().c_str(), toolkitFolder().c_str());
+    findModulesBeside(script);
     HxQuendalFoundation_init(nullptr);
     registerHostModules(std::move(arguments));
 }
@@ -45,6 +36,10 @@ int run(std::vector<std::string> words) {
     if (mode.empty()) {
         startLibrary(script, {words.begin() + 1, words.end()});
         runInProcessor(script);
+    }
+    if (mode == "--test") {
+        startLibrary(script, {});
+        endProcess(nullptr, runTests(words));
     }
     return badUsage();
 }

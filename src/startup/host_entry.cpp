@@ -4,6 +4,7 @@
 #include "core/lua/namespace.h"
 #include "quendal/capabilities.h"
 #include "quendal/core.h"
+#include "quendal/lua_test.h"
 #include "quendal/web.h"
 
 namespace qf {
@@ -56,6 +57,15 @@ int installCodeBridge_L(lua_State* L) {
 void initializeNamespaces() {
     QFWeb_initialize();
     CorvantisModels_initialize();
+    QFLuaTest_initialize();
+}
+
+void initializeTestNamespaces() {
+    QFCoreTests_initialize();
+    QFSQLiteTests_initialize();
+    QFWebTests_initialize();
+    QFImagingTests_initialize();
+    QFIxClientTests_initialize();
 }
 
 void setStartupCapabilities() {
@@ -99,4 +109,5 @@ void HxQuendalFoundation_init(KrDebugger* (*getDebugger)()) {
     QFLuaPackage_registerNamespace("QuendalFoundation");
     QFLuaPackage_registerNamespace("HxQFBridge");
     setStartupCapabilities();
+    initializeTestNamespaces();
 }

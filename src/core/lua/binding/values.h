@@ -63,6 +63,17 @@ void setField(lua_State* L, const char* name, const Value& value) {
     lua_setfield(L, -2, name);
 }
 
+/// Pushes a new array of a container's values.
+template <class Values>
+void pushList(lua_State* L, const Values& values) {
+    lua_createtable(L, static_cast<int>(values.size()), 0);
+    int position = 0;
+    for (const auto& value : values) {
+        push(L, value);
+        lua_rawseti(L, -2, ++position);
+    }
+}
+
 /// Pushes a new table of the functions, a list that ends with `{}`, and gives 1: the whole of most module openers.
 int pushModule(lua_State* L, const luaL_Reg* functions);
 

@@ -1,0 +1,89 @@
+#include "core/lua/binding/values.h"
+#include "core/threading/processor_registry.h"
+#include "luatest/errand.h"
+#include "luatest/loader.h"
+#include "luatest/test_names.h"
+
+using namespace qf;
+using namespace qf::luatest;
+
+namespace {
+
+constexpr std::chrono::seconds kAnalysisTimeout(12);
+
+struct QFLuaTestAnalysisRecord {
+    std::vector<std::string> testNames;
+    std::vector<std::string> ignoredNames;
+    std::string errorMessage;
+};
+
+QFLuaTestAnalysisRecord failedAnalysis(const char* reason) {
+    return {.errorMessage = reason && *reason ? reason : "Failed to load lua file"};
+}
+
+QFLuaTestAnalysisRecord readTestNames(lua_State* L, const std::vector<std::string>& suites) {
+    QFLuaTestLoader_pushTestSpec(L);
+    if (!lua_istable(L, -1)) {
+        QFLuaTestLoader_pushTestLoadError(L);
+        return failedAnalysis(lua_tostring(L, -1));
+    }
+    QFLuaTestAnalysisRecord record;
+    for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+        const auto key = lua::toString(L, -2);
+        if (!key || !isTestName(*key)) continue;
+        (isInSuites(*key, suites) ? record.testNames : record.ignoredNames).emplace_back(*key);
+    }
+    return record;
+}
+
+QFLuaTestAnalysisRecord analyze(const StrongProcessor& processor, const std::string& path,
+                                const std::vector<std::string>& suites) {
+    const auto record = std::make_shared<QFLuaTestAnalysisRecord>(failedAnalysis(nullptr));
+    // One errand does both, so that no other analyzer's file can be loaded in between.
+    const std::future<bool> analysis = runOn(processor, [=](lua_State* L) {
+        loadTestFile(L, path.c_str());
+        *record = readTestNames(L, suites);
+    });
+    if (analysis.wait_for(kAnalysisTimeout) == std::future_status::ready) return std::move(*record);
+    return {.errorMessage =
+                "Suite parsing has timed out after " + std::to_string(kAnalysisTimeout.count()) + " seconds."};
+}
+
+}  // namespace
+
+struct QFLuaTestFileAnalyzer::State {
+    std::vector<std::string> suites;
+    StrongProcessor processor = processorForId(":lua:");
+    std::string path;
+    QFLuaTestAnalysisRecord record;
+};
+
+QFLuaTestFileAnalyzer::QFLuaTestFileAnalyzer() : QFLuaTestFileAnalyzer(std::vector<std::string>()) {}
+
+QFLuaTestFileAnalyzer::QFLuaTestFileAnalyzer(const std::vector<std::string>& suiteNames)
+    : state_(new State{suiteNames}) {
+    if (suiteNames.empty()) state_->suites = {"Standard"};
+}
+
+QFLuaTestFileAnalyzer::~QFLuaTestFileAnalyzer() = default;
+
+void QFLuaTestFileAnalyzer::AnalyzeTestFile(const char* path) {
+    state_->path = path ? path : "";
+    state_->record = analyze(state_->processor, state_->path, state_->suites);
+}
+
+const std::vector<std::string>& QFLuaTestFileAnalyzer::getTestFunctionNames() const {
+    return state_->record.testNames;
+}
+
+const std::vector<std::string>& QFLuaTestFileAnalyzer::getIgnoredTestFunctionNames() const {
+    return state_->record.ignoredNames;
+}
+
+std::string QFLuaTestFileAnalyzer::getLuaClassName() const {
+    return state_->path;
+}
+
+std::string QFLuaTestFileAnalyzer::getErrorMessage() const {
+    return state_->record.errorMessage;
+}

@@ -1,0 +1,32 @@
+#include "luatest/errand.h"
+
+#include "core/processor/lua_work.h"
+
+namespace qf::luatest {
+namespace {
+
+struct Errand {
+    ~Errand() {
+        processor.reset();
+        outcome.set_value(ran);
+    }
+
+    StrongProcessor processor;
+    std::function<void(lua_State*)> work;
+    std::promise<bool> outcome;
+    bool ran = false;
+};
+
+}  // namespace
+
+std::future<bool> runOn(const StrongProcessor& processor, std::function<void(lua_State*)> work) {
+    std::unique_ptr<Errand> owned(new Errand{processor, std::move(work)});
+    std::future<bool> outcome = owned->outcome.get_future();
+    scheduleInLuaState(processor.get(), [errand = std::move(owned)](lua_State* L) {
+        errand->ran = true;
+        errand->work(L);
+    });
+    return outcome;
+}
+
+}  // namespace qf::luatest

@@ -1,0 +1,59 @@
+local Check = require "Check"
+local make = require("QFLuaTestRunner_imp").make
+local Tests = {}
+
+local function sortedTests(runner)
+    local names = assert(runner:listTests())
+    table.sort(names)
+    return names
+end
+
+function Tests.testListsTheTestsOfTheSuites()
+    for _, case in ipairs {
+        { nil, { "testA" } },
+        { {}, { "testA" } },
+        { { "Nightly" }, { "testB_testNightly" } },
+        { { "igh", "Standard", 7 }, { "testA", "testB_testNightly" } },
+        { { "testB", "A" }, {} },
+    } do
+        Check.equal(sortedTests(make("fixtures/Clean.lua", case[1])), case[2])
+    end
+    Check.equal(tostring(make("fixtures/Clean.lua")), "A Test Runner")
+end
+
+function Tests.testFilesThatDoNotLoad()
+    for file, message in pairs {
+        Broken = "cannot load",
+        BrokenWithoutText = "Failed to load lua file",
+        Number = "test file did not return a table as expected",
+    } do
+        local runner = make("fixtures/" .. file .. ".lua")
+        Check.equal({ runner:listTests() }, { nil, message })
+        Check.equal({ runner:setUp() }, { true, "" })
+        Check.equal({ runner:runTest("testA") }, { nil, "Could not find Lua test spec in registry.", "" })
+    end
+end
+
+function Tests.testGivesTheFirstFailureAndAllLogs()
+    Check.equal({ make("fixtures/Outcomes.lua"):runTest("testRaises") }, { nil, "boom", "a\n2\n" })
+    Check.equal({ make("fixtures/BrokenClass.lua"):setUp() }, { nil, "no class", "" })
+
+    local runner = make("fixtures/Fixtures.lua")
+    Check.equal({ runner:runTest("test1") }, { nil, "no set-up", "" })
+    Check.equal({ runner:runTest("test2") }, { nil, "no tear-down", "ran\n" })
+    Check.equal({ runner:runTest("test2") }, { true, "ran\n" })
+    Check.equal({ runner:tearDown() }, { nil, "after 3 tear-downs", "" })
+end
+
+function Tests.testObjectsEndWithTheirTestAndUniversesWithTheirClassRun()
+    local runner = make("fixtures/Objects.lua")
+    for _ = 1, 10 do
+        Check.equal({ runner:runTest("testUsesTheKeptObject") }, { true, "a fresh universe\n" })
+        Check.equal({ runner:runTest("testKeepsItsObject") }, { true, "testKeepsItsObject of fixtures/Objects.lua\n" })
+        Check.equal({ runner:runTest("testUsesTheKeptObject") },
+            { true, "3 closed, testName unknown, luaClassName unknown\n" })
+        runner:tearDown()
+    end
+end
+
+return Tests

@@ -1,0 +1,96 @@
+-- `qfhost --test` from outside: what it prints, and its exit code.
+
+local Check = require "Check"
+
+local function expect(files, expectedCode, expectedOutput)
+    local output, code = Check.run(os.getenv("QFHOST"), "--test", unpack(files))
+    output = output:gsub("[^ \n]*Outcomes%.lua:%d+: ", "WHERE: ")
+    assert(output == expectedOutput, "unexpected output:\n" .. output)
+    Check.equal(code, expectedCode, files[1])
+end
+
+expect({ "../luatest/fixtures/Clean.lua" }, 0, [[
+../luatest/fixtures/Clean.lua
+ok    testA
+ok    testB_testNightly
+2 passed, 0 failed
+]])
+
+expect({ "fixtures/Outcomes.lua" }, 1, [[
+fixtures/Outcomes.lua
+FAIL  testAsyncFails
+        Test Failure: from the callback
+ok    testAsyncPasses
+FAIL  testAsyncRaises
+        before the wait
+FAIL  testAsyncTimesOut
+        Test execution has timed out after 0 seconds.
+ok    testExpectedFailure
+FAIL  testExpectedFailureIsAnother
+        another
+FAIL  testExpectedFailureIsMissing
+        Expected failure but did not receive it
+ok    testPasses
+ok    testPasses_testNightly
+FAIL  testRaises
+        boom
+        a
+        2
+FAIL  testRaisesNothing
+        Test Failure (no details)
+FAIL  testRaisesTable
+        Failure message not a string
+FAIL  testReports
+        Test Failure: reported
+FAIL  testReportsNothing
+        Test Failure (no details)
+FAIL  testReportsThenRaises
+        after the report
+FAIL  testWaitsForTimeout
+        WHERE: QFLuaTestBridge:waitForTimeout: not implemented
+FAIL  testWithoutFunction
+        Failed to load required test function
+4 passed, 13 failed
+]])
+
+expect({ "fixtures/Fixtures.lua", "fixtures/BrokenClass.lua" }, 1, [[
+fixtures/Fixtures.lua
+FAIL  test1
+        setUp: no set-up
+FAIL  test2
+        tearDown: no tear-down
+        ran
+ok    test3
+FAIL  tearDownClass
+        after 3 tear-downs
+fixtures/BrokenClass.lua
+FAIL  testA
+        setUpClass: no class
+1 passed, 4 failed
+]])
+
+expect({ "fixtures/Empty.lua" }, 1, [[
+fixtures/Empty.lua
+FAIL  fixtures/Empty.lua
+        the file has no tests
+0 passed, 1 failed
+]])
+
+expect({ "fixtures/Broken.lua", "missing.lua", "fixtures/Stuck.lua", "fixtures/Clean.lua" }, 1, [[
+fixtures/Broken.lua
+FAIL  fixtures/Broken.lua
+        cannot load
+missing.lua
+FAIL  missing.lua
+        No such file or directory
+fixtures/Stuck.lua
+FAIL  testForever_testTimeOut_1
+        Test execution has timed out after 1 seconds.
+        tearDown: Test execution has timed out after 1 seconds.
+FAIL  tearDownClass
+        Test execution has timed out after 1 seconds.
+fixtures/Clean.lua
+ok    testA
+ok    testB_testNightly
+2 passed, 4 failed
+]])
