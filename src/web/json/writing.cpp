@@ -1,7 +1,5 @@
 #include "web/json/writing.h"
 
-#include <algorithm>
-
 namespace qf::json {
 
 void TextBuffer::grow() {

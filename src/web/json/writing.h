@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "web/json/rapid.h"
 // RapidJSON's own headers follow.
 #include <rapidjson/prettywriter.h>
@@ -27,7 +29,19 @@ public:
     }
     void Flush() {}
 
+    /// Puts as much of the front of `text` as needs no escape and no more room, and says how much that was.
+    size_t putPlain(std::string_view text) {
+        char* const out = next_;
+        const size_t limit = std::min(text.size(), static_cast<size_t>(end_ - out));
+        size_t count = 0;
+        for (; count < limit && !needsEscape(text[count]); ++count) out[count] = text[count];
+        next_ = out + count;
+        return count;
+    }
+
 private:
+    static bool needsEscape(unsigned char c) { return c < ' ' || c == '"' || c == '\\'; }
+
     void grow();
 
     char* begin_ = nullptr;
@@ -35,16 +49,30 @@ private:
     char* end_ = nullptr;
 };
 
+using CompactWriter = rapidjson::Writer<TextBuffer, Utf8, Utf8, Heap>;
+using PrettyWriter = rapidjson::PrettyWriter<TextBuffer, Utf8, Utf8, Heap>;
+
+}  // namespace qf::json
+
+/// The writers' hook for copying a run of a string in one go. True while some of the string is left.
+template <>
+inline bool qf::json::CompactWriter::ScanWriteUnescapedString(StringStream& source, size_t length) {
+    source.src_ += os_->putPlain({source.src_, length - source.Tell()});
+    return source.Tell() < length;
+}
+
+namespace qf::json {
+
 enum class Layout { compact, pretty };
 
 /// Calls `produce` with a RapidJSON writer of that layout, which writes to `out`, and gives its result.
 template <class Produce>
 auto write(TextBuffer& out, Layout layout, Produce produce) {
     if (layout == Layout::pretty) {
-        rapidjson::PrettyWriter<TextBuffer, Utf8, Utf8, Heap> writer(out, &heap);
+        PrettyWriter writer(out, &heap);
         return produce(writer);
     }
-    rapidjson::Writer<TextBuffer, Utf8, Utf8, Heap> writer(out, &heap);
+    CompactWriter writer(out, &heap);
     return produce(writer);
 }
 

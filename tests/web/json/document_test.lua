@@ -11,7 +11,8 @@ end
 function Tests.testIsMadeOfNothingATextOrATable()
     Check.equal(json.Document():stringify(), "null")
     Check.equal(json.Document("not json"):stringify(), "null")
-    Check.equal(json.Document(kMark .. '{"b":1.0,"a":18446744073709551615}'):stringify(), '{"b":1.0,"a":18446744073709551615}')
+    Check.equal(json.Document(kMark .. '{"b":1.0,"a":18446744073709551615}'):stringify(),
+        '{"b":1.0,"a":18446744073709551615}')
     Check.equal(json.Document({ {}, json.array(), 2, 0.5, json.null, { [0] = 1, a = "\0" } }):stringify(),
         '[{},[],2,0.5,null,{"a":"\\u0000"}]')
     Check.raises("none, string or table expected", json.Document, nil)
@@ -22,9 +23,11 @@ function Tests.testAFailedParseKeepsTheValue(t)
     local folder, document = Check.tempFolder(t), json.Document()
     Check.equal(document:parse(kMark .. "[1]\0x"), true)
     Check.equal({ document:parse("[") }, { nil, "Invalid value. (at Offset 1)" })
-    Check.equal({ document:parse("[2] x") }, { nil, "The document root must not be followed by other values. (at Offset 4)" })
+    Check.equal({ document:parse("[2] x") },
+        { nil, "The document root must not be followed by other values. (at Offset 4)" })
     Check.equal({ document:parseFile(folder .. "/none") }, { nil, "The document is empty. (at Offset 0)" })
-    Check.equal({ document:parseFile(Check.writeFile(folder .. "/a", kMark .. "2")) }, { nil, "Invalid value. (at Offset 0)" })
+    Check.equal({ document:parseFile(Check.writeFile(folder .. "/a", kMark .. "2")) },
+        { nil, "Invalid value. (at Offset 0)" })
     Check.equal(document:get(""), { 1 })
 
     Check.writeFile(folder .. "/a", "[\r\n3]")
@@ -78,7 +81,8 @@ end
 
 function Tests.testNestsNoDeeperThan1024()
     local document = json.Document()
-    Check.equal({ document:parse(nestedText(1025)) }, { nil, "Terminate parsing due to Handler error. (at Offset 1025)" })
+    Check.equal({ document:parse(nestedText(1025)) },
+        { nil, "Terminate parsing due to Handler error. (at Offset 1025)" })
     Check.equal(document:parse(nestedText(1024)), true)
     local deepest = document:get("")
     Check.equal(json.Document(deepest):stringify(), nestedText(1024))

@@ -57,7 +57,8 @@ end
 
 function Tests.testOddSchemasThatStillHaveAMeaning()
     checkVerdicts {
-        { '{"properties":{"a":{"items":{"$ref":"#"}}},"type":"object"}', '{"a":[{},{"a":[1]}]}', failure("type", "/a/1/a/0") },
+        { '{"properties":{"a":{"items":{"$ref":"#"}}},"type":"object"}', '{"a":[{},{"a":[1]}]}',
+            failure("type", "/a/1/a/0") },
         { '{"$ref":"#/definitions/0","definitions":{"0":{"type":"null"}}}', "1", failure("type", "") },
         { '{"allOf":[{"$ref":"#/nowhere"}],"items":[{"$ref":"#/nowhere"}]}', "[1]", true },
         { '{"enum":[{"$ref":"#/enum/0"},{"pattern":"("},1e300]}', '{"pattern":"("}', true },
@@ -92,7 +93,8 @@ function Tests.testDepthAndBreadthEndInAVerdictOrAnError()
     local deepest = ("["):rep(1024) .. ("]"):rep(1024)
     Check.equal(verdict('{"anyOf":[{"type":"null"},{"items":{"$ref":"#"}}]}', deepest), true)
     Check.raises("Out of memory", verdict, '{"anyOf":[{"items":{"$ref":"#"}},{"items":{"$ref":"#"}}]}', deepest)
-    Check.raises("Out of memory", verdict, ('{"not":'):rep(1000) .. '{"items":{"$ref":"#"}}' .. ("}"):rep(1000), deepest)
+    local tower = ('{"not":'):rep(1000) .. '{"items":{"$ref":"#"}}' .. ("}"):rep(1000)
+    Check.raises("Out of memory", verdict, tower, deepest)
 end
 
 return Tests

@@ -24,7 +24,8 @@ function Tests.testResults()
             { path = "", description = ": minimum number of properties not met" },
         },
     })
-    for _, text in ipairs { "", "{} x", "\239\187\191{}", "0.00000000000001e-2147483639", ("["):rep(1025) .. ("]"):rep(1025) } do
+    local tooDeep = ("["):rep(1025) .. ("]"):rep(1025)
+    for _, text in ipairs { "", "{} x", "\239\187\191{}", "0.00000000000001e-2147483639", tooDeep } do
         Check.equal(validator:validate(text), { type = "jsonError" })
     end
     Check.raises("string expected", validator.validate, validator, 1)
@@ -44,9 +45,11 @@ end
 
 function Tests.testRefusesInvalidSchemas()
     for _, text in ipairs {
-        "{", "[]", '{"format":"date"}', '{"default":1}', '{"id":"x"}', '{"type\\u0000":"null"}', '{"type":5}', '{"type":[5]}',
+        "{", "[]", '{"format":"date"}', '{"default":1}', '{"id":"x"}',
+        '{"type\\u0000":"null"}', '{"type":5}', '{"type":[5]}',
         '{"minItems":2.0}', '{"minItems":-1}', '{"minimum":"1"}', '{"exclusiveMinimum":1}', '{"required":[1]}',
-        '{"pattern":"("}', '{"pattern":"a\\\\"}', '{"patternProperties":{"(":{}}}', '{"items":[{},1]}', '{"additionalItems":1}',
+        '{"pattern":"("}', '{"pattern":"a\\\\"}', '{"patternProperties":{"(":{}}}',
+        '{"items":[{},1]}', '{"additionalItems":1}',
         '{"dependencies":{"a":[1]}}', '{"dependencies":{"a":"b"}}', '{"enum":1}', '{"not":{"not":1},"not":{}}',
         '{"properties":{"a":{"allOf":[{"enum":[[1]]},{"x":1}]}}}',
         '{"$ref":1}', '{"$ref":"#/definitions/a"}', '{"$ref":"#/definitions/a","definitions":[]}',
@@ -68,7 +71,8 @@ function Tests.testReferences()
         { '{"maxLength":5,"$ref":"#/definitions/short",' .. definitions .. "}", '"ab"', ": longer than maxLength" },
         { '{"$ref":"#/definitions/short","maxLength":5,' .. definitions .. "}", '"ab"' },
         {
-            '{"$ref":"#/definitions/short","items":[{"$ref":"#/definitions/s"},{"$ref":"#/definitions/s"}],' .. definitions .. "}",
+            '{"$ref":"#/definitions/short","items":[{"$ref":"#/definitions/s"},{"$ref":"#/definitions/s"}],'
+                .. definitions .. "}",
             '["a",1]', "1: incorrect type",
         },
         { '{"items":{"$ref":"#/definitions/s","definitions":{"s":{"type":"null"}}},' .. definitions .. "}", "[null]" },
@@ -102,7 +106,8 @@ function Tests.testArrays()
         { '{"items":{"type":"number"},"uniqueItems":true}', '[0,"a",1,1,"a"]',
             "1: incorrect type", "1: failed uniqueItems validation", "4: incorrect type" },
         { unique, '[{"a":[1],"b":-0.0},{"b":0,"a":[1.0]}]', "0: failed uniqueItems validation" },
-        { unique, '[-1,18446744073709551615,18446744073709551614,9007199254740992,9007199254740993,{"a":"a"},{"b":"b"}]' },
+        { unique, "[-1,18446744073709551615,18446744073709551614,9007199254740992,9007199254740993]" },
+        { unique, '[{"a":"a"},{"b":"b"}]' },
     }
 end
 
@@ -145,7 +150,8 @@ function Tests.testNumbers()
         { '{"items":{"minimum":5,"maximum":6,"exclusiveMinimum":true,"exclusiveMaximum":true}}', "[5,5.5,6.0]",
             "0: less than or equal to minimum", "2: greater than or equal to maximum" },
         { '{"maximum":9007199254740992}', "9007199254740993", ": greater than maximum" },
-        { '{"items":{"multipleOf":0.5}}', "[2.5,3,2.25,1e300,1.8e308]", "2" .. notMultiple, "3" .. notMultiple, "4" .. notMultiple },
+        { '{"items":{"multipleOf":0.5}}', "[2.5,3,2.25,1e300,1.8e308]",
+            "2" .. notMultiple, "3" .. notMultiple, "4" .. notMultiple },
         { '{"multipleOf":0.1}', "0.3", notMultiple },
         { '{"multipleOf":0}', "0", notMultiple },
         { '{"multipleOf":-1}', "-9223372036854775808" },
@@ -154,11 +160,13 @@ end
 
 function Tests.testEnumsAndCombinations()
     checkErrors {
-        { '{"items":{"enum":[1,null,[true],{"a":0,"a":1,"b":2}]}}', '[1.0,null,[true],{"b":2,"a":1},[false],{"a":1,"a":1}]',
+        { '{"items":{"enum":[1,null,[true],{"a":0,"a":1,"b":2}]}}',
+            '[1.0,null,[true],{"b":2,"a":1},[false],{"a":1,"a":1}]',
             "4: no enum value matched", "5: no enum value matched" },
-        { '{"not":{},"oneOf":[],"anyOf":[],"allOf":[{"type":"null"},{"minimum":2}],"enum":[],"minimum":2,"type":"null"}', "1",
-            ": incorrect type", ": less than minimum", ": no enum value matched", ": failed allOf validation",
-            ": failed anyOf validation", ": failed oneOf validation", ": failed not validation" },
+        { '{"not":{},"oneOf":[],"anyOf":[],"allOf":[{"type":"null"},{"minimum":2}],"enum":[],"minimum":2,"type":"null"}',
+            "1", ": incorrect type", ": less than minimum", ": no enum value matched",
+            ": failed allOf validation", ": failed anyOf validation", ": failed oneOf validation",
+            ": failed not validation" },
         { '{"items":{"oneOf":[{"type":"number"},{"type":"integer"}]}}', "[2.5,2]", "1: failed oneOf validation" },
     }
 end
