@@ -9,7 +9,7 @@
 #include "core/processor/lua_work.h"
 #include "core/processor/messaging_modules.h"
 #include "core/processor/thread_statistics.h"
-#include "quendal/transit_data.h"
+#include "core/processor/transit_data.h"
 
 using namespace qf;
 
@@ -65,7 +65,7 @@ void callHandler(lua_State* L, LuaHandler handler) {
 
 void pushSelectorAndValues(lua_State* L, Selector* selector, Data* data) {
     QFMessaging_Selector_pushToLua(selector, L);
-    QFLuaTransitData_unpackToLuaState(data, L);
+    unpackValues(L, data);
 }
 
 const char* nameOf(RequestStatus status) {

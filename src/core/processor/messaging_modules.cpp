@@ -2,8 +2,9 @@
 
 #include "core/lua/binding/object.h"
 #include "core/processor/lua_processor.h"
+#include "core/processor/transit_data.h"
+#include "core/threading/processor_registry.h"
 #include "quendal/lua_support.h"
-#include "quendal/transit_data.h"
 
 namespace qf {
 namespace {
@@ -15,7 +16,7 @@ int pushDescription(lua_State* L, const char* className, const Selector* subject
 
 /// The values from `first` to the top, ready to travel; empty when there are none.
 Ref<Data> valuesFrom(lua_State* L, int first) {
-    return lua_gettop(L) >= first ? adoptRef(QFLuaTransitData_createFromLuaState(L, first)) : nullptr;
+    return lua_gettop(L) >= first ? packValues(L, first) : nullptr;
 }
 
 // QFMessagingProcessor
@@ -58,9 +59,7 @@ int createForId_L(lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 2, "lua_gettop( L ) == 2");
     Selector* id = QFMessaging_Selector_fromLua(L, 2);
     Processor* current = QFLuaMessagingProcessor_getCurrentProcessor(L);
-    const StrongProcessor processor = id->text == ":self:"
-                                          ? strongRef(current)
-                                          : StrongProcessor::adopt(QFMessaging_Processor_createForId(id->text.c_str()));
+    const StrongProcessor processor = id->text == ":self:" ? strongRef(current) : processorForId(id->text);
     if (!processor) lua::raise(L, "could not create message processor for selector \"" + id->text + "\"");
 
     kProcessorClass.push(L, id, WeakProcessor(processor.get()), processor == current ? nullptr : processor);

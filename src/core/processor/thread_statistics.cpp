@@ -1,21 +1,11 @@
 #include "core/processor/thread_statistics.h"
 
 #include "core/lua/binding/cargo.h"
-#include "core/lua/binding/values.h"
-#include "quendal/blonde.h"
+#include "core/lua/blonde.h"
+#include "core/threading/processor_registry.h"
 
 namespace qf {
 namespace {
-
-std::optional<std::string> decodeText(lua_State* L, Bytes encoded) {
-    const lua::StackGuard guard(L);
-    std::optional<std::string> text;
-    const int status = lua::protect(L, [&] {
-        blonde_decodeDataWithOptions(L, encoded.data(), encoded.size(), nullptr, nullptr);
-        text = lua::toString(L, 1);
-    });
-    return status == 0 ? text : std::nullopt;
-}
 
 Ref<Data> measure(lua_State* L, const LuaProcessor& sender) {
     lua::Cargo statistics;
@@ -38,9 +28,9 @@ bool asksForThreadStatistics(const Selector* message) {
 }
 
 void sendThreadStatistics(lua_State* L, const LuaProcessor& sender, Bytes recipient) {
-    const auto id = decodeText(L, recipient);
+    const auto id = blonde::decodeText(recipient);
     if (!id) return;
-    if (const auto log = StrongProcessor::adopt(QFMessaging_Processor_createForId(id->c_str()))) {
+    if (const auto log = processorForId(*id)) {
         log->enqueueExternalMessage(selector("receiveThreadStats"), measure(L, sender));
     }
 }
