@@ -21,6 +21,9 @@ public:
     /// Fills the front of `buffer` and says with how many bytes; none at the end of the file.
     Result<size_t> read(std::span<uint8_t> buffer);
 
+    /// Fills all of `buffer` from that place in the file, or fails. Leaves the position of `read` alone.
+    std::error_code readAt(uint64_t offset, std::span<uint8_t> buffer) const;
+
     /// Keeps the library's replacing writers off the file, until it is closed and every mapping of it is gone.
     /// Fails while the file is being written.
     std::error_code keepWritersOut();

@@ -2,12 +2,17 @@
 
 #include "core/lua/binding/call.h"
 #include "quendal/web.h"
+#include "web/http/modules.h"
 #include "web/json/modules.h"
+#include "web/reachability/module.h"
 
 namespace qf {
 namespace {
 
 const luaL_Reg kModules[] = {
+    {"QFHttpClientImp_native", lua::entry<http::openNativeClient_L>},
+    {"QFHttpClientImp_curl", lua::entry<http::openCurlClient_L>},
+    {"QFReachabilityImp", lua::entry<openQFReachabilityImp_L>},
     {"QFJsonValidatorImp", lua::entry<json::openJsonValidator_L>},
     {"rapidjson", lua::entry<json::openRapidJson_L>},
     {},

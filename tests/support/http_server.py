@@ -50,7 +50,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def dispatch(self):
         url = urllib.parse.urlsplit(self.path)
-        if url.path != "/early":
+        if url.path not in ("/early", "/sink"):
             self.body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         if not self.path.startswith("/") and not self.is_logged_in():
             self.reply(b"who are you?", 407, {"Proxy-Authenticate": 'Basic realm="test"'})
@@ -128,6 +128,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(b"early", status, {"Connection": "close", **({"Location": to} if to else {})})
         self.rfile.read()
 
+    def serve_sink(self, gate):
+        """Reads the body only once the gate is opened, and never answers."""
+        self.gate(gate).opened.wait(PATIENCE)
+        self.gate(gate).outcome.put(b"reading")
+        self.close_connection = True
+        while self.rfile.read(1 << 16):
+            pass
+
     def serve_held(self, gate):
         """Sends the head, and a body larger than any socket buffer once the gate is opened."""
         block, blocks = bytes(1 << 20), 48
@@ -141,7 +149,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.gate(gate).outcome.put(b"abandoned")
 
     def serve_open(self, gate):
-        """Opens the gate, and tells what became of the held body."""
+        """Opens the gate, and tells what became of the request behind it."""
         self.gate(gate).opened.set()
         self.reply(self.gate(gate).outcome.get(timeout=PATIENCE))
 

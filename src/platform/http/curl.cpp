@@ -5,10 +5,17 @@
 namespace qf::platform::curl {
 namespace {
 
-std::string percentEncoded(CURL* easy, const std::string& text) {
-    const Text encoded(curl_easy_escape(easy, text.c_str(), 0));
-    if (!encoded) throw std::bad_alloc();
-    return encoded.get();
+/// Null for a proxy that libcurl cannot parse, since it would quote that in its error text, password and all.
+Text withLogin(const std::string& proxy, const ProxyLogin& login) {
+    const std::string text = proxy.find("://") == std::string::npos ? "http://" + proxy : proxy;
+    const Url url(curl_url());
+    char* joined = nullptr;
+    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_set(url.get(), CURLUPART_USER, login.user.c_str(), CURLU_URLENCODE) == CURLUE_OK &&
+        curl_url_set(url.get(), CURLUPART_PASSWORD, login.password.c_str(), CURLU_URLENCODE) == CURLUE_OK) {
+        curl_url_get(url.get(), CURLUPART_URL, &joined, 0);
+    }
+    return Text(joined);
 }
 
 }  // namespace
@@ -41,11 +48,10 @@ void setCommonOptions(CURL* easy) {
     set(easy, CURLOPT_QUICK_EXIT, 1L);
 }
 
-void setProxyLogin(CURL* easy, const ProxyLogin& login) {
-    if (login.user.empty()) return;
-    // libcurl splits this text at its first colon and decodes both halves.
-    const std::string joined = percentEncoded(easy, login.user) + ":" + percentEncoded(easy, login.password);
-    set(easy, CURLOPT_PROXYUSERPWD, joined.c_str());
+void setProxy(CURL* easy, const std::string& proxy, const ProxyLogin& login) {
+    // The login goes into the URL: libcurl percent-decodes its own options for it anew at each attempt of a transfer.
+    const Text url = proxy.empty() || login.user.empty() ? nullptr : withLogin(proxy, login);
+    set(easy, CURLOPT_PROXY, url ? url.get() : proxy.c_str());
 }
 
 }  // namespace qf::platform::curl

@@ -52,8 +52,8 @@ Value info(CURL* easy, CURLINFO what) {
 /// HTTP/1.1, no signals, and no waiting for the name lookup of a transfer that has been given up.
 void setCommonOptions(CURL* easy);
 
-/// Has the name and password sent exactly as given. An empty name sets nothing.
-void setProxyLogin(CURL* easy, const ProxyLogin& login);
+/// `proxy` is a URL or "host:port", or empty for none; `no_proxy` still applies. The login is sent exactly as given.
+void setProxy(CURL* easy, const std::string& proxy, const ProxyLogin& login);
 
 inline bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     return curl_strequal(a.c_str(), b.c_str()) != 0;

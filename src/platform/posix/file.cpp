@@ -75,6 +75,18 @@ Result<size_t> FileReader::read(std::span<uint8_t> buffer) {
     return static_cast<size_t>(count);
 }
 
+std::error_code FileReader::readAt(uint64_t offset, std::span<uint8_t> buffer) const {
+    while (!buffer.empty()) {
+        const ssize_t count = retryInterrupted(
+            [&] { return ::pread(file_.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset)); });
+        if (count < 0) return lastError();
+        if (count == 0) return std::make_error_code(std::errc::io_error);
+        buffer = buffer.subspan(static_cast<size_t>(count));
+        offset += static_cast<uint64_t>(count);
+    }
+    return {};
+}
+
 std::error_code FileReader::keepWritersOut() {
     return lock(file_, LOCK_SH);
 }

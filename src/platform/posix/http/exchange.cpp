@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/http/proxy_list.h"
 
 namespace qf::platform {
 namespace {
@@ -87,7 +88,7 @@ void HttpExchange::setRequestOptions() {
     curl::set(easy_, CURLOPT_COOKIEFILE, "");
     curl::set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.timeout.count()));
     curl::set(easy_, CURLOPT_BUFFERSIZE, kSocketBufferBytes);
-    curl::setProxyLogin(easy_, request_.proxyLogin);
+    curl::setProxy(easy_, systemProxy(request_.url.secure), request_.proxyLogin);
     if (!request_.proxyLogin.user.empty()) curl::set(easy_, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
 
     const std::string& method = request_.method;

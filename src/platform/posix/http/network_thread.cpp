@@ -28,8 +28,6 @@ Shared& shared() {
     return state;
 }
 
-thread_local bool onNetworkThread = false;
-
 void admitArrivals(Jobs& jobs) {
     const std::lock_guard lock(shared().mutex);
     jobs.splice(jobs.end(), shared().arrivals);
@@ -65,7 +63,6 @@ nanoseconds advanceAll(Jobs& jobs, CURLM* multi) {
 }
 
 void run(CURLM* multi) {
-    onNetworkThread = true;
     Jobs jobs;
     nanoseconds lastBusy = monotonicTime();
     for (;;) {
@@ -110,7 +107,6 @@ std::error_code add(std::shared_ptr<NetworkJob> job) {
 }
 
 void wake() {
-    if (onNetworkThread) return;
     const std::lock_guard lock(shared().mutex);
     if (shared().multi) curl_multi_wakeup(shared().multi);
 }

@@ -37,7 +37,7 @@ namespace network_thread {
 
 std::error_code add(std::shared_ptr<NetworkJob> job);
 
-/// Has every job advanced soon. Does nothing on the network thread itself.
+/// Has every job advanced soon.
 void wake();
 
 }  // namespace network_thread

@@ -7,7 +7,7 @@
 namespace qf::platform {
 namespace {
 
-std::string_view firstSet(std::initializer_list<const char*> variables) {
+std::string firstSet(std::initializer_list<const char*> variables) {
     for (const char* name : variables) {
         if (const char* value = std::getenv(name); value && *value) return value;
     }
@@ -23,15 +23,18 @@ std::string_view hostAndPort(std::string_view url) {
 
 }  // namespace
 
+std::string systemProxy(bool secure) {
+    if (secure) return firstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"});
+    // Not HTTP_PROXY: a web server fills that variable from a request's Proxy header.
+    return firstSet({"http_proxy", "all_proxy", "ALL_PROXY"});
+}
+
 std::string systemProxyList() {
     std::string list;
-    const auto add = [&](std::string_view scheme, std::string_view url) {
-        const std::string_view address = hostAndPort(url);
-        if (!address.empty()) list.append(list.empty() ? "" : ";").append(scheme).append("=").append(address);
-    };
-    // Not HTTP_PROXY: a web server fills that variable from a request's Proxy header.
-    add("http", firstSet({"http_proxy", "all_proxy", "ALL_PROXY"}));
-    add("https", firstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}));
+    for (const bool secure : {false, true}) {
+        const std::string address(hostAndPort(systemProxy(secure)));
+        if (!address.empty()) list.append(list.empty() ? "" : ";").append(secure ? "https=" : "http=").append(address);
+    }
     return list;
 }
 

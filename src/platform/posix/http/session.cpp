@@ -30,6 +30,9 @@ struct Read {
 };
 using Step = std::variant<Send, Write, ReceiveResponse, Read>;
 
+/// The session whose listener this thread is calling.
+thread_local const NetworkJob* answering = nullptr;
+
 /// Callers leave their next step in `asked_`; everything else belongs to the network thread.
 class Session final : public HttpSession, public NetworkJob {
 public:
@@ -43,7 +46,7 @@ public:
 
     void close() override {
         closed_ = true;
-        network_thread::wake();
+        wake();
     }
 
     nanoseconds advance(CURLM* multi) override {
@@ -74,7 +77,12 @@ private:
             const std::lock_guard lock(mutex_);
             asked_ = step;
         }
-        network_thread::wake();
+        wake();
+    }
+
+    /// What a listener asks of its own session is seen as soon as it returns.
+    void wake() {
+        if (answering != this) network_thread::wake();
     }
 
     bool beginAskedStep() {
@@ -153,7 +161,9 @@ private:
     }
 
     void tell(auto call, const auto&... arguments) {
+        answering = this;
         if (!closed_) (*listener_.*call)(arguments...);
+        answering = nullptr;
     }
 
     void fail(std::error_code error) {
