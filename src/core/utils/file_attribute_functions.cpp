@@ -1,9 +1,7 @@
 // QFFileUtilsImp: the sizes and dates of files.
 
-#include <charconv>
-
-#include "base/ascii.h"
 #include "core/lua/binding/values.h"
+#include "core/utils/file_date_text.h"
 #include "core/utils/file_module.h"
 #include "platform/file_attributes.h"
 #include "platform/folder.h"
@@ -27,26 +25,6 @@ double luaDateOf(FileTime time) {
 void QFFileUtilsWin_pushDateFields(lua_State* L, FileTime time, const std::string& key) {
     lua::setField(L, key.c_str(), luaDateOf(time));
     lua::setField(L, (key + "TimezoneOffset").c_str(), platform::zoneOffsetAt(time.seconds).value_or(0));
-}
-
-/// Takes `prefix` and then one or more digits.
-bool takeNumber(std::string_view& text, std::string_view prefix, int& number) {
-    if (!text.starts_with(prefix)) return false;
-    text.remove_prefix(prefix.size());
-    if (text.empty() || !ascii::isDigit(text.front())) return false;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
-    text.remove_prefix(static_cast<size_t>(read.ptr - text.data()));
-    return read.ec == std::errc();
-}
-
-/// Reads "2015-06-01T12:30:00" as local time. Whatever follows is ignored, even a zone.
-std::optional<FileTime> QFFileUtilsWin_parseLocalDateTime(std::string_view text) {
-    platform::CivilTime local;
-    const bool complete = takeNumber(text, "", local.year) && takeNumber(text, "-", local.month) &&
-                          takeNumber(text, "-", local.day) && takeNumber(text, "T", local.hour) &&
-                          takeNumber(text, ":", local.minute) && takeNumber(text, ":", local.second);
-    const auto moment = complete ? platform::momentOfLocalTime(local) : std::nullopt;
-    return moment ? std::optional(FileTime{*moment}) : std::nullopt;
 }
 
 std::optional<FileTime> optDateField(lua_State* L, int table, const std::string& name) {

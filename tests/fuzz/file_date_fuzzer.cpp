@@ -1,0 +1,7 @@
+#include "base/bytes.h"
+#include "core/utils/file_date_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
+    qf::QFFileUtilsWin_parseLocalDateTime(qf::asText({bytes, length}));
+    return 0;
+}
