@@ -64,7 +64,7 @@ public:
         ActiveDigests digests;
         if (const auto refusal = digests.start(names_)) return failure("digestFile", *refusal);
         auto file = platform::FileReader::open(path_);
-        if (!file) return failure("digestFile", "Unable to open file.");
+        if (!file || file->keepWritersOut()) return failure("digestFile", "Unable to open file.");
 
         const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
         for (;;) {

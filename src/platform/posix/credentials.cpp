@@ -28,13 +28,14 @@ Attributes attributesOf(const std::string& target) {
 }
 
 /// A connection for one call. libsecret's shared one keeps a session that a restarted service no longer knows.
-Result<GlibHandle<SecretService>> openService(SecretServiceFlags flags) {
+Result<GlibHandle<SecretService>> openService() {
     const GlibHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) return std::errc::connection_refused;
     // Left to itself, GIO ends the process when the bus goes away.
     g_dbus_connection_set_exit_on_close(bus.get(), false);
 
-    GlibHandle<SecretService> service(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, flags, nullptr, nullptr));
+    GlibHandle<SecretService> service(
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr));
     if (!service) return std::errc::connection_refused;
     return service;
 }
@@ -49,7 +50,7 @@ std::error_code takeError(GError* error) {
 }  // namespace
 
 std::error_code storeCredential(const std::string& target, const std::string& user, std::string_view secret) {
-    const auto service = openService(SECRET_SERVICE_OPEN_SESSION);
+    const auto service = openService();
     if (!service) return service.error();
     const Attributes attributes(
         secret_attributes_build(&kSchema, "target", target.c_str(), "user", user.c_str(), nullptr));
@@ -62,7 +63,7 @@ std::error_code storeCredential(const std::string& target, const std::string& us
 }
 
 std::optional<std::string> findCredential(const std::string& target) {
-    const auto service = openService(SECRET_SERVICE_OPEN_SESSION);
+    const auto service = openService();
     if (!service) return std::nullopt;
     const Secret value(
         secret_service_lookup_sync(service->get(), &kSchema, attributesOf(target).get(), nullptr, nullptr));
@@ -73,7 +74,7 @@ std::optional<std::string> findCredential(const std::string& target) {
 }
 
 std::error_code removeCredential(const std::string& target) {
-    const auto service = openService(SECRET_SERVICE_NONE);
+    const auto service = openService();
     if (!service) return service.error();
 
     // libsecret's own clearing call passes over locked items in silence.

@@ -25,6 +25,13 @@ std::error_code lock(const Descriptor& file, int kind) {
     return {};
 }
 
+/// False when a replacing writer got to the file between its creation and the lock. A reader that did has found it
+/// empty, and sharing its lock keeps writers out just as well.
+bool claimNewFile(const Descriptor& file) {
+    struct stat status {};
+    return (!lock(file, LOCK_EX) || !lock(file, LOCK_SH)) && fstat(file.get(), &status) == 0 && status.st_size == 0;
+}
+
 std::error_code checkRoomToGrow(const Descriptor& file, off_t size, uint64_t newSize) {
     if (size == 0 || newSize <= static_cast<uint64_t>(size)) return {};
     if (fallocate(file.get(), FALLOC_FL_KEEP_SIZE, size, static_cast<off_t>(newSize) - size) == 0) return {};
@@ -99,15 +106,12 @@ Result<uint64_t> FileReader::size() const {
 
 Result<FileWriter> FileWriter::open(std::string_view path, IfExists ifExists, uint64_t expectedSize) {
     std::string systemPath = toSystemPath(path);
-    if (Descriptor created = openFile(systemPath, O_WRONLY | O_CREAT | O_EXCL)) {
-        if (const auto error = lock(created, LOCK_EX)) {
-            // A reader that got in first has an empty file, which it is safe to add to; a writer owns the file now.
-            if (lock(created, LOCK_SH)) return error;
-        }
-        return FileWriter(std::move(created), std::move(systemPath));
-    }
-    if (errno != EEXIST || ifExists == IfExists::fail) return lastError();
+    Descriptor created = openFile(systemPath, O_WRONLY | O_CREAT | O_EXCL);
+    if (!created && errno != EEXIST) return lastError();
+    if (created && claimNewFile(created)) return FileWriter(std::move(created), std::move(systemPath));
+    if (ifExists == IfExists::fail) return std::errc::file_exists;
 
+    created.close();
     Descriptor existing = openFile(systemPath, O_WRONLY | O_CREAT);
     if (!existing) return lastError();
     if (const auto error = discardContents(existing, expectedSize)) return error;

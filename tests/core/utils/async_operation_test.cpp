@@ -36,7 +36,7 @@ TEST(AsyncOperation, IsDroppedUnrunWhenItsObservableIsClosedFirst) {
     std::future<bool> ran = report.get_future();
     lua_pushcfunction(L, kStart<CancelledOperation>);
     lua_getglobal(L, "print");
-    lua::pushPointer(L, &report);
+    lua_pushlightuserdata(L, &report);
     ASSERT_EQ(lua_pcall(L, 2, 1, 0), 0) << lua::errorText(L);
     EXPECT_FALSE(ran.get());
 }
