@@ -21,6 +21,9 @@ struct SocketAddress {
     uint32_t scope = 0;
 };
 
+/// The numeric form, without the port. A link-local IPv6 address ends in "%" and its interface's index.
+std::string hostText(const SocketAddress& address);
+
 /// The addresses of a host name or numeric address, in the resolver's order. Blocks while the name is looked up.
 Result<std::vector<SocketAddress>> resolveHost(const std::string& host, uint16_t port);
 

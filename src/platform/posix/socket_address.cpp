@@ -1,5 +1,6 @@
 #include "platform/socket_address.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ SocketAddress NativeAddress::portable() const {
         std::memcpy(result.address.data(), &ipv4.sin_addr, sizeof ipv4.sin_addr);
     }
     return result;
+}
+
+std::string hostText(const SocketAddress& address) {
+    const NativeAddress native(address);
+    char text[INET6_ADDRSTRLEN] = "";
+    inet_ntop(native.any.sa_family, address.address.data(), text, sizeof text);
+    const bool isLinkLocal = address.family == AddressFamily::ipv6 && IN6_IS_ADDR_LINKLOCAL(&native.ipv6.sin6_addr);
+    return isLinkLocal && address.scope != 0 ? text + ("%" + std::to_string(address.scope)) : text;
 }
 
 Result<std::vector<SocketAddress>> resolveHost(const std::string& host, uint16_t port) {
