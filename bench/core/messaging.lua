@@ -39,14 +39,12 @@ local function exchange(worker, value, count, inFlight)
     end
     function onResponse(raw, status, _, echo)
         assert(status == "done" and echo)
+        -- The next request is entered first: Lua rehashes a table of exactly 256 keys each time that one is replaced.
+        if sent < count then send() end
         open[raw]:close()
         open[raw] = nil
         answered = answered + 1
-        if sent < count then
-            send()
-        elseif answered == count then
-            resume()
-        end
+        if answered == count then resume() end
     end
 
     local start = Bench.now()

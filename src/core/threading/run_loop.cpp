@@ -80,7 +80,7 @@ void RunLoop::runDueTimers() {
 }
 
 void RunLoop::awaitWork() {
-    if (!spinUntil(kSpinLimit, [this] { return posted_.load(std::memory_order_relaxed) != nullptr; })) sleep();
+    if (!spin_.until(kSpinLimit, [this] { return posted_.load(std::memory_order_relaxed) != nullptr; })) sleep();
 }
 
 void RunLoop::sleep() {

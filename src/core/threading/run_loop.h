@@ -41,7 +41,10 @@ private:
     alignas(kCacheLineBytes) std::atomic<Job*> posted_{nullptr};
 
     alignas(kCacheLineBytes) std::atomic<Time> nextDue_{kNever};
-    bool closing_ = false;  ///< Only the loop's thread touches it.
+
+    // Only the loop's thread touches these.
+    AdaptiveSpin spin_;
+    bool closing_ = false;
 
     std::mutex mutex_;  ///< Guards what follows.
     std::multimap<Time, Task> timers_;

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -34,5 +35,28 @@ bool spinUntil(std::chrono::nanoseconds limit, Condition condition) {
     } while (platform::monotonicTime() < deadline);
     return false;
 }
+
+/// Spins only while that pays. It does not when work is rare, nor when the peer needs the very core that spins: after
+/// each spin in vain, twice as many waits go without one.
+class AdaptiveSpin {
+public:
+    template <class Condition>
+    bool until(std::chrono::nanoseconds limit, Condition condition) {
+        if (condition()) return true;
+        if (waitsToSkip_ > 0) {
+            --waitsToSkip_;
+            return false;
+        }
+        const bool cameTrue = spinUntil(limit, condition);
+        waitsToSkip_ = penalty_ = cameTrue ? 0 : std::clamp(2 * penalty_, 1, kLargestPenalty);
+        return cameTrue;
+    }
+
+private:
+    static constexpr int kLargestPenalty = 64;
+
+    int penalty_ = 0;
+    int waitsToSkip_ = 0;
+};
 
 }  // namespace qf
