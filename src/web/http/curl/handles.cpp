@@ -110,6 +110,8 @@ curl::Easy borrowEasyHandle() {
 
 void returnEasyHandle(curl::Easy easy) {
     const bool connected = curl::info<curl_socket_t>(easy.get(), CURLINFO_ACTIVESOCKET) != CURL_SOCKET_BAD;
+    // The reset forgets this option without freeing it.
+    curl::set<const char*>(easy.get(), CURLOPT_COOKIEFILE, nullptr);
     curl_easy_reset(easy.get());
     if (connected) idleHandles().keep(std::move(easy));
 }
