@@ -11,6 +11,7 @@ import http.server
 import os
 import queue
 import socket
+import socketserver
 import ssl
 import subprocess
 import sys
@@ -154,13 +155,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(self.gate(gate).outcome.get(timeout=PATIENCE))
 
 
-class Server(http.server.ThreadingHTTPServer):
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
     request_queue_size = 512
 
     def __init__(self, tls, secure):
         super().__init__(("127.0.0.1", 0), Handler)
         self.tls, self.secure = tls, secure
-        self.address = "127.0.0.1:%d" % self.server_port
+        self.address = "127.0.0.1:%d" % self.server_address[1]
         threading.Thread(target=self.serve_forever, daemon=True).start()
 
     def finish_request(self, request, client_address):

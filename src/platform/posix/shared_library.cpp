@@ -37,8 +37,11 @@ std::optional<SharedLibrary> SharedLibrary::load(std::string_view path) {
     const std::string file = toSystemPath(path);
     if (!file.starts_with('/')) return std::nullopt;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return std::nullopt;
-    return SharedLibrary(handle);
+    if (handle) return SharedLibrary(handle);
+    // Until it has been read and asked for again, the failure's record stays allocated with the thread.
+    while (dlerror()) {
+    }
+    return std::nullopt;
 }
 
 void* SharedLibrary::ownSymbol(const char* name) const {

@@ -67,7 +67,7 @@ std::string checkUrl(lua_State* L) {
     return lua_tostring(L, kUrlIndex);
 }
 
-Options readOptions(lua_State* L) {
+Options QFHttpClient_parseOptions(lua_State* L) {
     const lua::Options table(L, kOptionsIndex);
     Options options;
     options.loggerLevel = integer<int32_t>(table, "loggerLevel");

@@ -41,7 +41,7 @@ struct Options {
 /// Checks the types of url and options, and gives the URL up to its first zero byte.
 std::string checkUrl(lua_State* L);
 
-Options readOptions(lua_State* L);
+Options QFHttpClient_parseOptions(lua_State* L);
 
 /// Whether `method` can stand in a request line without changing its meaning.
 bool isValidMethod(std::string_view method);

@@ -18,7 +18,7 @@ void setClosure(lua_State* L, const char* name, lua_CFunction function, Client& 
 }  // namespace
 
 Client::Client(const char* proxyClassName, lua_CFunction getOrPut)
-    : proxyClass_{proxyClassName, Request::retention, nullptr}, getOrPut_(getOrPut) {}
+    : proxyClass_{proxyClassName, QFHttpRequest::retention, nullptr}, getOrPut_(getOrPut) {}
 
 int Client::pushModule(lua_State* L) {
     lua_newtable(L);

@@ -41,7 +41,7 @@ void pushArguments(lua_State* L, const LogEvent& log) {
 
 }  // namespace
 
-int pushEvent(lua_State* L, const Event& event) {
+int pushEvent(lua_State* L, const QFHttpClientEvent& event) {
     const int before = lua_gettop(L);
     std::visit([L](const auto& kind) { pushArguments(L, kind); }, event);
     return lua_gettop(L) - before;

@@ -37,9 +37,9 @@ struct LogEvent {
     std::string message;
 };
 
-using Event = std::variant<ProgressEvent, HeaderEvent, DataEvent, ErrorEvent, LogEvent>;
+using QFHttpClientEvent = std::variant<ProgressEvent, HeaderEvent, DataEvent, ErrorEvent, LogEvent>;
 
 /// Pushes the event's kind and its further arguments, and gives their count.
-int pushEvent(lua_State* L, const Event& event);
+int pushEvent(lua_State* L, const QFHttpClientEvent& event);
 
 }  // namespace qf::http

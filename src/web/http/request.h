@@ -12,11 +12,11 @@ namespace qf::http {
 
 /// The object behind a request's proxy, and the way from its transfer back to the universe that made it. The proxy,
 /// the transfer and each event on its way hold a reference. Safe to use from any thread.
-class Request : public RefCounted<Request> {
+class QFHttpRequest : public RefCounted<QFHttpRequest> {
 public:
     /// Belongs to the processor of `L`. If that is none, or once it has ended, events are dropped.
-    Request(lua_State* L, const Client& client, const Options& options);
-    virtual ~Request() = default;
+    QFHttpRequest(lua_State* L, const Client& client, const Options& options);
+    virtual ~QFHttpRequest() = default;
 
     /// The retention function of both proxy classes.
     static void retention(const QFLuaRCObjectClass* type, void* request, int delta);
@@ -31,7 +31,7 @@ public:
     bool hasIndeterminateProgress() const { return sendProgress_ == kIndeterminateProgress; }
 
     /// Has the completion handler called later, if the proxy is still open then. Log events jump the queue.
-    void post(Event event);
+    void post(QFHttpClientEvent event);
 
     /// Does nothing unless the caller asked for progress.
     void postProgress(uint64_t done, int64_t total);
@@ -40,7 +40,7 @@ protected:
     Processor* owner() const { return owner_.get(); }
 
 private:
-    void deliver(lua_State* L, const Event& event);
+    void deliver(lua_State* L, const QFHttpClientEvent& event);
 
     const Client& client_;
     const WeakProcessor owner_;

@@ -85,12 +85,16 @@ end
 
 local clients = {}
 
+function Clients.named(name)
+    clients[name] = clients[name] or makeClient(name)
+    return clients[name]
+end
+
 --- An asynchronous test of `body(client, t)`. It fails if a finished request has had a further event, log lines aside.
 function Clients.test(name, body)
     return Check.async(function(t)
-        clients[name] = clients[name] or makeClient(name)
-        body(clients[name], t)
-        clients[name].fetch(Clients.url("bytes", { n = 1 }))
+        body(Clients.named(name), t)
+        Clients.named(name).fetch(Clients.url("bytes", { n = 1 }))
         for request, inbox in pairs(inboxes) do
             while inbox.finished and #inbox > 0 do Check.equal(inbox:next(), "log", "after the last event") end
             request:close()

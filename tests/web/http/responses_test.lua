@@ -83,11 +83,16 @@ local function checkError(client, result, label)
 end
 
 -- All at once, so that the waits overlap.
-Clients.testBoth(Tests, "Cases", function(client)
-    local inboxes = {}
-    for name, case in pairs(cases) do inboxes[name] = client.start(case[1], case[2], case[3]) end
-    for name, case in pairs(cases) do
-        local result = client.finish(inboxes[name])
+Tests.testCases = Clients.test("native", function(native)
+    local runs = {}
+    for _, client in ipairs { native, Clients.named("curl") } do
+        for name, case in pairs(cases) do
+            runs[#runs + 1] = { client, case, name .. ", " .. client.name, client.start(case[1], case[2], case[3]) }
+        end
+    end
+    for _, run in ipairs(runs) do
+        local client, case, name, inbox = unpack(run)
+        local result = client.finish(inbox)
         local code = result.error and result.error.errorCode
         local outcome = { kinds = result.kinds, status = result.status, body = result.body, code = code }
         Check.equal(outcome, case.both or client.pick(case), name)
@@ -128,13 +133,19 @@ Clients.testBoth(Tests, "SimulatedErrorLetsTheTransferGoOn", function(client)
     end
 end)
 
+-- Earlier tests have left idle connections, and a request may be given any of them.
 Clients.testBoth(Tests, "ConnectionsAreUsedAgain", function(client)
-    local port = client.fetch(url("port")).body
-    Check.equal(client.fetch(url("port")).body, port)
+    local kMostIdleConnections, seen = 64, {}
+    for _ = 0, kMostIdleConnections do
+        local port = client.fetch(url("port")).body
+        if seen[port] then return end
+        seen[port] = true
+    end
+    error("every request made a connection of its own")
 end)
 
 Clients.testBoth(Tests, "ClosingTheProxyAfterTheHead", function(client)
-    local inbox = client.start(url("held", { gate = client.name }), { sendProgress = 0 })
+    local inbox = client.start(url("held", { gate = client.name }))
     Check.equal(inbox:next(), "header")
     inbox.request:close()
     local fate = client.fetch(url("open", { gate = client.name })).body

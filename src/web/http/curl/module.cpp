@@ -70,7 +70,7 @@ void logVersionOnce(CurlRequest& request) {
 int getOrPut_L(lua_State* L) {
     QFHttpClientCurl_globalInit();
     const std::string url = checkUrl(L);
-    Options options = readOptions(L);
+    Options options = QFHttpClient_parseOptions(L);
     if (options.length == 0u) options.length.reset();
 
     const auto request = makeRef<CurlRequest>(L, curlClient(), options);

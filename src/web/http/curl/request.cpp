@@ -64,7 +64,7 @@ std::string withoutPassword(std::string_view url) {
 }
 
 CurlRequest::CurlRequest(lua_State* L, const Client& client, const Options& options)
-    : Request(L, client, options),
+    : QFHttpRequest(L, client, options),
       runningOwner_(strongRef(owner())),
       loggerLevel_(options.loggerLevel.value_or(0)),
       kilobytesPerSecond_(std::min(options.bandwidthRateLimit.value_or(0), kHighestLimit)) {

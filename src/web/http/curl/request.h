@@ -19,7 +19,7 @@ std::string withoutPassword(std::string_view url);
 
 /// A request of the curl client. While it lives, finished or not, it keeps its processor running and has its share of
 /// the bandwidth.
-class CurlRequest final : public Request {
+class CurlRequest final : public QFHttpRequest {
 public:
     CurlRequest(lua_State* L, const Client& client, const Options& options);
     ~CurlRequest() override;

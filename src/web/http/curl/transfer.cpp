@@ -45,7 +45,7 @@ public:
           total_(isUpload_ ? static_cast<int64_t>(order_.body->size()) : 0) {}
 
     void run() {
-        setUp();
+        setupEasy();
         const CURLcode result = perform();
         // The last event's handler may want to replace the file that was sent, or to use the connection again.
         order_.body.reset();
@@ -61,7 +61,7 @@ private:
         curl::set(easy_.get(), option, value);
     }
 
-    void setUp() {
+    void setupEasy() {
         easy_ = borrowEasyHandle();
         curl::setCommonOptions(easy_.get());
         set(CURLOPT_ERRORBUFFER, errorText_);

@@ -38,8 +38,8 @@ platform::HttpRequest makeMessage(platform::HttpUrl url, const Options& options)
 
 int getOrPut_L(lua_State* L) {
     auto url = platform::HttpUrl::parse(checkUrl(L));
-    const Options options = readOptions(L);
-    auto request = makeRef<Request>(L, nativeClient(), options);
+    const Options options = QFHttpClient_parseOptions(L);
+    auto request = makeRef<QFHttpRequest>(L, nativeClient(), options);
     if (!url || !isValidMethod(options.method())) {
         QFHttpClientWin_reportError(*request, url ? HttpError::invalidParameter : url.error());
         return request->pushProxy(L);

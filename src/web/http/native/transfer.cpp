@@ -12,7 +12,7 @@ constexpr size_t kChunkBytes = 131072;
 /// Asks the session for one step after the other. The two keep each other alive until the session is closed.
 class Transfer final : public platform::HttpListener {
 public:
-    Transfer(Ref<Request> request, std::string method, std::optional<RequestBody> body)
+    Transfer(Ref<QFHttpRequest> request, std::string method, std::optional<RequestBody> body)
         : request_(std::move(request)), method_(std::move(method)), body_(std::move(body)) {}
 
     void start(std::shared_ptr<platform::HttpSession> session) {
@@ -40,13 +40,13 @@ public:
 
     void headers(platform::HttpResponseHead head) override {
         request_->post(HeaderEvent{head.status, std::move(head.raw)});
-        if (method_ == "HEAD") return QFHttpClientWin_finish();
+        if (method_ == "HEAD") return finish();
         expectedBytes_ = static_cast<int64_t>(head.contentLength.value_or(0));
         readOn();
     }
 
     void data(Bytes bytes) override {
-        if (bytes.empty()) return QFHttpClientWin_finish();
+        if (bytes.empty()) return finish();
         if (!received_.append(bytes)) return failed(HttpError::outOfMemory);
         readOn();
     }
@@ -65,7 +65,7 @@ private:
         session_->read(kChunkBytes);
     }
 
-    void QFHttpClientWin_finish() {
+    void finish() {
         Ref<Data> response = received_.take();
         if (!response) return failed(HttpError::outOfMemory);
         end();
@@ -78,7 +78,7 @@ private:
         body_.reset();
     }
 
-    const Ref<Request> request_;
+    const Ref<QFHttpRequest> request_;
     const std::string method_;
     std::optional<RequestBody> body_;
     std::shared_ptr<platform::HttpSession> session_;
@@ -92,11 +92,12 @@ private:
 
 }  // namespace
 
-void QFHttpClientWin_reportError(Request& request, std::error_code error, std::optional<std::string> redirectUrl) {
+void QFHttpClientWin_reportError(QFHttpRequest& request, std::error_code error,
+                                 std::optional<std::string> redirectUrl) {
     request.post(ErrorEvent{.code = error.value(), .message = error.message(), .redirectUrl = std::move(redirectUrl)});
 }
 
-void startNativeTransfer(Ref<Request> request, platform::HttpRequest message, std::optional<RequestBody> body) {
+void startNativeTransfer(Ref<QFHttpRequest> request, platform::HttpRequest message, std::optional<RequestBody> body) {
     const auto transfer = std::make_shared<Transfer>(request, message.method, std::move(body));
     message.rereadBody = std::bind_front(&Transfer::rereadBody, transfer);
     auto session = platform::HttpSession::open(std::move(message), transfer);

@@ -9,10 +9,11 @@
 namespace qf::http {
 
 /// Posts the native client's "error" event.
-void QFHttpClientWin_reportError(Request& request, std::error_code error, std::optional<std::string> redirectUrl = {});
+void QFHttpClientWin_reportError(QFHttpRequest& request, std::error_code error,
+                                 std::optional<std::string> redirectUrl = {});
 
 /// Sends `message` with `body`, and posts what happens to `request`: at the end one "data" or one "error". A request
 /// that Lua has let go by the time it is sent stops there; after that it runs to its end.
-void startNativeTransfer(Ref<Request> request, platform::HttpRequest message, std::optional<RequestBody> body);
+void startNativeTransfer(Ref<QFHttpRequest> request, platform::HttpRequest message, std::optional<RequestBody> body);
 
 }  // namespace qf::http
