@@ -24,6 +24,9 @@ struct FailedAssertion : std::runtime_error {
 
 #define RAPIDJSON_ASSERT(x) (__builtin_expect(!!(x), 1) ? void() : ::qf::json::throwFailedAssertion(#x))
 
+// With flags packed into its pointers, a leak checker could not see what a live value owns.
+#define RAPIDJSON_48BITPOINTER_OPTIMIZATION 0
+
 #include <rapidjson/document.h>
 
 namespace qf::json {
