@@ -9,8 +9,8 @@
 namespace qf::json::draft4 {
 namespace {
 
-/// A validator holds three blocks or more, so this keeps their nesting within a few megabytes of call stack.
-constexpr size_t kMostLiveBlocks = 50'000;
+/// A validator holds three blocks or more, so this keeps their nesting within a megabyte or two of call stack.
+constexpr size_t kMostLiveBlocks = 20'000;
 
 }  // namespace
 
