@@ -1,4 +1,5 @@
 -- Requests between Lua processors: their rate, and what a processor costs while it rests and over a long life.
+-- The rates need two free cores: on a busy machine both contestants measure the scheduler.
 
 local Bench = require "Bench"
 local Host = require "HxHost"
@@ -111,9 +112,12 @@ local function measureIdleProcessors()
     rest(0.1)
     Bench.atMost("resident memory of an idle processor, KB", (Bench.residentBytes() - before) / kCount / 1024, 300)
 
-    local start = Bench.cpuSeconds()
+    local function cpuOfOtherThreads()
+        return Bench.cpuSeconds() - Bench.threadCpuSeconds()
+    end
+    local start = cpuOfOtherThreads()
     rest(1)
-    Bench.atMost("CPU time of 100 idle processors in a second, ms", (Bench.cpuSeconds() - start) * 1000, 1)
+    Bench.atMost("CPU time of 100 idle processors in a second, ms", (cpuOfOtherThreads() - start) * 1000, 0.1)
 end
 
 measuring = coroutine.create(function()

@@ -5,6 +5,7 @@ local probes = require "BenchProbes"
 local Bench = {
     now = probes.now, -- seconds on the monotonic clock
     cpuSeconds = probes.cpuSeconds, -- of all threads of the process
+    threadCpuSeconds = probes.threadCpuSeconds,
     residentBytes = probes.residentBytes,
     peakResidentBytes = probes.peakResidentBytes,
 }

@@ -19,6 +19,12 @@ double cpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+double threadCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
 double residentBytes() {
     double mappedPages = 0;
     double residentPages = 0;
@@ -41,6 +47,7 @@ int read_L(lua_State* L) {
 const luaL_Reg kFunctions[] = {
     {"now", read_L<now>},
     {"cpuSeconds", read_L<cpuSeconds>},
+    {"threadCpuSeconds", read_L<threadCpuSeconds>},
     {"residentBytes", read_L<residentBytes>},
     {"peakResidentBytes", read_L<peakResidentBytes>},
     {nullptr, nullptr},

@@ -199,6 +199,12 @@ void* qflrco_pushRCObjectProxyAssumingOwnership(lua_State* L, const QFLuaRCObjec
 
     new (lua_newuserdata(L, sizeof(Proxy))) Proxy{type, object, extra};
     ksl_pushOrConstructTableForInfo(L, LUA_REGISTRYINDEX, type, fillMetatable);
+    // Those allocations may have run a finalizer that pushed this very object.
+    if (qflrco_pushRCObjectProxyIfExists(L, type, object)) {
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+        return object;
+    }
     lua_setmetatable(L, -2);
     releaseUnlessHandedOn.dismiss();
 

@@ -109,6 +109,19 @@ TEST_F(Proxies, ALateFinalizerLeavesTheNewerProxyInPlace) {
     EXPECT_EQ(object, 1);
 }
 
+TEST_F(Proxies, AFinalizerThatInterruptsTheMakingOfAProxyGetsTheSameOne) {
+    EXPECT_TRUE(L.run(R"(
+        thing():close()
+        collectgarbage()
+        collectgarbage("stop")
+        local function abandon() getmetatable(newproxy(true)).__gc = function() inner = thing() end end
+        abandon()
+        collectgarbage("setstepmul", 1e6)
+        collectgarbage("restart")
+        assert(thing() == inner))"));
+    EXPECT_EQ(object, 1);
+}
+
 TEST_F(Proxies, LinksLiveUntilRemovedOrClosed) {
     EXPECT_TRUE(L.run("alive = setmetatable({{}, {}, {}}, {__mode = 'v'}) return thing(), unpack(alive)"));
     qflrco_setRCObjectLinkAtName(L, 1, "third");

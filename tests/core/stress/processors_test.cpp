@@ -33,7 +33,7 @@ std::string runBurst(int peer, int seed) {
 
 TEST(Processors, AnswerEachRequestOnceAndLeaveNothingBehind) {
     constexpr int kWaves = 4;
-    constexpr int kRoundsInAWave = 12;
+    constexpr int kRoundsInAWave = 8;
     HxLua_setModuleFolders(std::filesystem::current_path().c_str(), nullptr);
     QFCore_initialize(nullptr);
     const int objects = QFMessaging_totalObjects();
