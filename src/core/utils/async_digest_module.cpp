@@ -25,8 +25,8 @@ Names checkNames(lua_State* L, int first) {
     return names;
 }
 
-Outcome failure(const std::string& function, const std::string& reason) {
-    return {false, lua::Cargo::of("QFAsyncDigest." + function + ": " + reason)};
+Outcome failure(std::string_view text) {
+    return {false, lua::Cargo::of(text)};
 }
 
 class ActiveDigests {
@@ -62,14 +62,14 @@ public:
 
     Outcome run() override {
         ActiveDigests digests;
-        if (const auto refusal = digests.start(names_)) return failure("digestFile", *refusal);
+        if (const auto refusal = digests.start(names_)) return failure("QFAsyncDigest.digestFile: " + *refusal);
         auto file = platform::FileReader::open(path_);
-        if (!file || file->keepWritersOut()) return failure("digestFile", "Unable to open file.");
+        if (!file || file->keepWritersOut()) return failure("QFAsyncDigest.digestFile: Unable to open file.");
 
         const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
         for (;;) {
             const auto count = file->read({buffer.get(), kChunkSize});
-            if (!count) return failure("digestFile", "Unable to read file.");
+            if (!count) return failure("QFAsyncDigest.digestFile: Unable to read file.");
             if (*count == 0) return digests.finish();
             digests.update({buffer.get(), *count});
         }
@@ -86,8 +86,8 @@ public:
 
     Outcome run() override {
         ActiveDigests digests;
-        if (const auto refusal = digests.start(names_)) return failure("digestData", *refusal);
-        if (!data_) return failure("digestData", "No data to digest.");
+        if (const auto refusal = digests.start(names_)) return failure("QFAsyncDigest.digestData: " + *refusal);
+        if (!data_) return failure("QFAsyncDigest.digestData: No data to digest.");
 
         for (Bytes rest = data_->bytes(); !rest.empty();) {
             const Bytes slice = rest.first(std::min(rest.size(), kChunkSize));

@@ -101,10 +101,10 @@ int refuse_L(lua_State* L) {
 }
 
 /// Gives the table on top of the stack a function that only raises `message`.
-void setRefusal(lua_State* L, const std::string& name, const std::string& message) {
+void setRefusal(lua_State* L, const char* name, const char* message) {
     lua::push(L, message);
     lua_pushcclosure(L, lua::entry<refuse_L>, 1);
-    lua_setfield(L, -2, name.c_str());
+    lua_setfield(L, -2, name);
 }
 
 }  // namespace
@@ -118,7 +118,8 @@ int openQFPlatformInfoImp_L(lua_State* L) {
 
 int openQFDeviceInfoImp_L(lua_State* L) {
     lua::pushModule(L, kDeviceFunctions);
-    for (const std::string name : {"deviceModel", "cpuType"}) setRefusal(L, name, name + " is not yet implemented");
+    setRefusal(L, "deviceModel", "deviceModel is not yet implemented");
+    setRefusal(L, "cpuType", "cpuType is not yet implemented");
     return 1;
 }
 
@@ -128,9 +129,9 @@ int openQFInsomniaImp_L(lua_State* L) {
 
 int openQFAppMemoryUsage_L(lua_State* L) {
     lua_newtable(L);
-    for (const std::string name : {"getPeakUsage", "getCurrentUsage", "startPolling"}) {
-        setRefusal(L, name, "QFAppMemoryUsage." + name + "_L() not supported on Windows");
-    }
+    setRefusal(L, "getPeakUsage", "QFAppMemoryUsage.getPeakUsage_L() not supported on Windows");
+    setRefusal(L, "getCurrentUsage", "QFAppMemoryUsage.getCurrentUsage_L() not supported on Windows");
+    setRefusal(L, "startPolling", "QFAppMemoryUsage.startPolling_L() not supported on Windows");
     return 1;
 }
 
