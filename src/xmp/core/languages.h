@@ -1,0 +1,25 @@
+// Language tags, and the arrays whose items are one text in several languages.
+
+#pragma once
+
+#include "xmp/core/node.h"
+
+namespace qf::xmp {
+
+constexpr std::string_view kDefaultLanguage = "x-default";
+
+/// Lower case, but for a second subtag of two letters: EN-us becomes en-US.
+std::string NormalizeLangValue(std::string_view language);
+
+/// Swaps the "x-default" item to the front. Every item up to it must have a language.
+void NormalizeLangArray(XMP_Node& array);
+
+/// The first item with exactly that language, or null.
+XMP_Node* LookupLangItem(const XMP_Node& array, std::string_view language);
+
+bool hasLanguage(const XMP_Node& item, std::string_view language);
+
+/// A simple array item with an xml:lang qualifier.
+OwnedNode makeLangItem(std::string_view language, std::string_view value);
+
+}  // namespace qf::xmp
