@@ -97,8 +97,9 @@ constexpr lua::Method kMethods[] = {
     {},
 };
 
-constexpr lua::Class<QFXmp> kClass(
-    {.name = "QFXmp", .reservedFunction = lua::entry<privateConstructor_L>, .methods = kMethods});
+constexpr lua::Class<QFXmp> kClass({.name = "QFXmp",
+                                    .reservedFunction = lua::entry<privateConstructor_L>,
+                                    .methods = kMethods});
 
 int factory_L(lua_State* L) {
     try {

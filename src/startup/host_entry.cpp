@@ -4,6 +4,7 @@
 #include "core/lua/namespace.h"
 #include "quendal/capabilities.h"
 #include "quendal/core.h"
+#include "quendal/imaging.h"
 #include "quendal/lua_test.h"
 #include "quendal/web.h"
 
@@ -56,6 +57,7 @@ int installCodeBridge_L(lua_State* L) {
 
 void initializeNamespaces() {
     QFWeb_initialize();
+    QFImaging_initialize();
     CorvantisModels_initialize();
     QFLuaTest_initialize();
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-
 #include "xmp/core/conversions.h"
 #include "xmp/core/error.h"
 

@@ -88,7 +88,8 @@ void XMPIterator::addOffspring(const XMP_Node& node, const std::string& path, bo
 void XMPIterator::addSiblings(const NodeList& nodes, const std::string& lead) {
     for (size_t index = nodes.size(); index > 0; --index) {
         const XMP_Node& node = nodes[index - 1];
-        const std::string step = node.parent->isArray() && node.isArrayItem() ? '[' + std::to_string(index) + ']' : node.name;
+        const std::string step =
+            node.parent->isArray() && node.isArrayItem() ? '[' + std::to_string(index) + ']' : node.name;
         pending_.push_back({node.options, lead + step, lead.size(), nodes.size() - index});
     }
 }

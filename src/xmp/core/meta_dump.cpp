@@ -10,10 +10,10 @@ namespace qf::xmp {
 namespace {
 
 constexpr const char* kBitLabels[32] = {
-    "?0", "URI", "?2", "?3", "hasQual", "isQual", "hasLang", "hasType",
-    "isStruct", "isArray", "isOrdered", "isAlt", "isLangAlt", "isCompact", "-BEFORE-", "-AFTER-",
-    "isAlias", "hasAliases", "isInternal", "?19", "isStable", "isDerived", "isStale", "?23",
-    "?24", "?25", "?26", "?27", "-COMMAS-", "?29", "?30", "schema"};
+    "?0",       "URI",        "?2",         "?3",    "hasQual",   "isQual",    "hasLang",  "hasType",
+    "isStruct", "isArray",    "isOrdered",  "isAlt", "isLangAlt", "isCompact", "-BEFORE-", "-AFTER-",
+    "isAlias",  "hasAliases", "isInternal", "?19",   "isStable",  "isDerived", "isStale",  "?23",
+    "?24",      "?25",        "?26",        "?27",   "-COMMAS-",  "?29",       "?30",      "schema"};
 
 constexpr size_t kIndentWidth = 3;
 constexpr size_t kPropertyLevel = 2;

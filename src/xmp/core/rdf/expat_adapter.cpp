@@ -81,7 +81,8 @@ void ExpatAdapter::FeedBytes(std::string_view bytes, bool last) {
 
     if (failure_) std::rethrow_exception(failure_);
     if (last) appendPendingText();
-    if (status != XML_STATUS_OK) notifier_.NotifyClient(Severity::recoverable, {ErrorId::BadXML, "XML parsing failure"});
+    if (status != XML_STATUS_OK)
+        notifier_.NotifyClient(Severity::recoverable, {ErrorId::BadXML, "XML parsing failure"});
 }
 
 void ExpatAdapter::startNamespace(const char* prefix, const char* uri) {
@@ -146,7 +147,8 @@ std::span<const XMLAttribute> ExpatAdapter::attributesOf(const char** pairs, con
     for (size_t i = 0; i < count; ++i) {
         const XMLName name = nameOf(pairs[2 * i], element);
         const std::string_view value = pairs[2 * i + 1];
-        new (&attributes[i]) XMLAttribute{name, name.qualName == kLangName ? keep(NormalizeLangValue(value)) : keep(value)};
+        new (&attributes[i])
+            XMLAttribute{name, name.qualName == kLangName ? keep(NormalizeLangValue(value)) : keep(value)};
     }
     return {attributes, count};
 }

@@ -20,8 +20,9 @@ constexpr size_t kBytesToDetectEncoding = 4;
 constexpr char32_t kNoCharacter = 0xFFFF;
 
 /// Windows-1252 from 0x80 to 0x9F, with spaces for its gaps. From 0xA0 on it agrees with Unicode.
-constexpr char16_t kWindows1252[] = u"\u20AC \u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152 \u017D "
-                                    u" \u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153 \u017E\u0178";
+constexpr char16_t kWindows1252[] =
+    u"\u20AC \u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152 \u017D "
+    u" \u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153 \u017E\u0178";
 
 char32_t fromWindows1252(uint8_t byte) {
     return byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;

@@ -17,18 +17,10 @@ enum class Term { other, RDF, ID, about, parseType, resource, nodeID, datatype, 
 
 Term termOf(const XMLName& name) {
     static constexpr std::pair<std::string_view, Term> kTerms[] = {
-        {"li", Term::li},
-        {"Description", Term::Description},
-        {"parseType", Term::parseType},
-        {"about", Term::about},
-        {"resource", Term::resource},
-        {"RDF", Term::RDF},
-        {"ID", Term::ID},
-        {"nodeID", Term::nodeID},
-        {"datatype", Term::datatype},
-        {"aboutEach", Term::old},
-        {"aboutEachPrefix", Term::old},
-        {"bagID", Term::old},
+        {"li", Term::li},         {"Description", Term::Description}, {"parseType", Term::parseType},
+        {"about", Term::about},   {"resource", Term::resource},       {"RDF", Term::RDF},
+        {"ID", Term::ID},         {"nodeID", Term::nodeID},           {"datatype", Term::datatype},
+        {"aboutEach", Term::old}, {"aboutEachPrefix", Term::old},     {"bagID", Term::old},
     };
     constexpr std::string_view kPrefix = "rdf:";
     if (!name.qualName.starts_with(kPrefix)) return Term::other;

@@ -45,11 +45,13 @@ std::string_view escapeOf(char c, Escaping escaping) {
 /// Qualifiers that RDF allows as attributes of their property's element.
 bool isAttributeQualifier(const OwnedNode& qualifier) {
     const std::string_view name = qualifier->name;
-    return name == kLangName || name == kResourceName || name == "rdf:ID" || name == "rdf:bagID" || name == "rdf:nodeID";
+    return name == kLangName || name == kResourceName || name == "rdf:ID" || name == "rdf:bagID" ||
+           name == "rdf:nodeID";
 }
 
 bool canBeAttribute(const OwnedNode& node) {
-    if (node->has(kCompositeMask | kXMP_PropValueIsURI) || !node->qualifiers.empty() || node->isArrayItem()) return false;
+    if (node->has(kCompositeMask | kXMP_PropValueIsURI) || !node->qualifiers.empty() || node->isArrayItem())
+        return false;
     // The element may have an attribute of this name already, and a second would make the packet unreadable.
     return !(node->parent->qualifiers.find(node->name) && isAttributeQualifier(node));
 }

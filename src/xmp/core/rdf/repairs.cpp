@@ -13,8 +13,8 @@ namespace qf::xmp {
 namespace {
 
 constexpr std::pair<std::string_view, std::string_view> kAltTextProperties[] = {
-    {kDublinCoreNamespace, "dc:description"},   {kDublinCoreNamespace, "dc:rights"},
-    {kDublinCoreNamespace, "dc:title"},         {kRightsNamespace, "xmpRights:UsageTerms"},
+    {kDublinCoreNamespace, "dc:description"}, {kDublinCoreNamespace, "dc:rights"},
+    {kDublinCoreNamespace, "dc:title"},       {kRightsNamespace, "xmpRights:UsageTerms"},
     {kExifNamespace, "exif:UserComment"},
 };
 
@@ -77,7 +77,9 @@ void makeAltText(XMP_Node& array) {
 
 bool looksLikeUUID(std::string_view text) {
     constexpr std::string_view kShape = "........-....-....-....-............";
-    const auto fits = [](char c, char shape) { return ascii::isDigit(c) || ascii::isLower(c) || (c == '-' && shape == c); };
+    const auto fits = [](char c, char shape) {
+        return ascii::isDigit(c) || ascii::isLower(c) || (c == '-' && shape == c);
+    };
     return text.starts_with("uuid:") || std::equal(text.begin(), text.end(), kShape.begin(), kShape.end(), fits);
 }
 

@@ -65,7 +65,8 @@ void TreeBuilder::unwrapQualifiedValue(XMP_Node& node) {
 void TreeBuilder::takeOverQualifiers(XMP_Node& node, XMP_Node& valueNode) {
     for (OwnedNode& qualifier : valueNode.qualifiers.takeAll()) {
         if (XMP_Node* duplicate = node.qualifiers.find(qualifier->name)) {
-            badXMP(qualifier->name == kLangName ? "Duplicate xml:lang for rdf:value element" : "Duplicate qualifier node");
+            badXMP(qualifier->name == kLangName ? "Duplicate xml:lang for rdf:value element"
+                                                : "Duplicate qualifier node");
             DeleteSubtree(*duplicate);
         }
         moveQualifier(node, std::move(qualifier));
