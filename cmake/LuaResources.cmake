@@ -21,5 +21,5 @@ function(quendal_lua_resources target)
         COMMAND ${CMAKE_COMMAND} "-DCHUNKS=${chunks}" -DOUTPUT=${folder}/table.c -P ${generator}
         DEPENDS ${chunks} ${generator} VERBATIM)
     target_sources(${target} PRIVATE ${folder}/table.c)
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../include)
+    target_include_directories(${target} PRIVATE ${QUENDAL_INCLUDE_DIR})
 endfunction()

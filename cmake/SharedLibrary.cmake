@@ -7,7 +7,7 @@ foreach(folder ${folders})
     target_sources(QuendalFoundation PRIVATE $<TARGET_OBJECTS:${folder}>)
 endforeach()
 target_link_libraries(QuendalFoundation PUBLIC HxKernel PRIVATE ${folders})
-target_include_directories(QuendalFoundation PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+target_include_directories(QuendalFoundation PUBLIC $<BUILD_INTERFACE:${QUENDAL_INCLUDE_DIR}>)
 
 file(GLOB chunks CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/core/resources/*.lua)
 quendal_lua_resources(QuendalFoundation ${chunks})
