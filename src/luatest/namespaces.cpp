@@ -1,5 +1,6 @@
 #include "core/lua/binding/call.h"
 #include "core/lua/namespace.h"
+#include "luatest/database_test_utils.h"
 #include "luatest/loader.h"
 #include "luatest/observable_examples.h"
 
@@ -21,7 +22,8 @@ void QFCoreTests_initialize() {
 }
 
 void QFSQLiteTests_initialize() {
-    static const lua::Namespace registered("QFSQLiteTests");
+    static const luaL_Reg kModules[] = {{"QFSQLiteDatabaseTestUtils", luatest::luaopen_QFSQLiteDatabaseTestUtils}, {}};
+    static const lua::Namespace registered("QFSQLiteTests", kModules);
 }
 
 void QFWebTests_initialize() {

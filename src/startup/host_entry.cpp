@@ -5,7 +5,9 @@
 #include "quendal/capabilities.h"
 #include "quendal/core.h"
 #include "quendal/imaging.h"
+#include "quendal/ix_client.h"
 #include "quendal/lua_test.h"
+#include "quendal/sqlite.h"
 #include "quendal/web.h"
 
 namespace qf {
@@ -56,7 +58,9 @@ int installCodeBridge_L(lua_State* L) {
 }
 
 void initializeNamespaces() {
+    QFSQLite_initialize(nullptr);
     QFWeb_initialize();
+    QFIxClient_initialize();
     QFImaging_initialize();
     CorvantisModels_initialize();
     QFLuaTest_initialize();

@@ -1,0 +1,135 @@
+#include "sqlite/database.h"
+
+#include "platform/system_path.h"
+
+namespace qf::sqlite {
+namespace {
+
+constexpr int kBackupPagesPerStep = 50;
+
+/// With the shared cache, a backup between two such connections would wait for itself for ever.
+bool areOneDatabase(sqlite3* a, sqlite3* b) {
+    return a == b || (!pathOf(a).empty() && pathOf(a) == pathOf(b));
+}
+
+bool backupMayGoOn(lua_State* L, int progressIndex, sqlite3_backup* backup) {
+    if (!lua_isfunction(L, progressIndex)) return true;
+    const lua::StackGuard guard(L);
+    const double pages = sqlite3_backup_pagecount(backup);
+    lua_pushvalue(L, progressIndex);
+    lua::push(L, (pages - sqlite3_backup_remaining(backup)) / pages);
+    return lua_pcall(L, 1, 1, 0) != 0 || lua_toboolean(L, -1);
+}
+
+int copyPages(lua_State* L, sqlite3* source, sqlite3* destination, int progressIndex) {
+    const Handle<sqlite3_backup, sqlite3_backup_finish> backup(
+        sqlite3_backup_init(destination, "main", source, "main"));
+    if (!backup) return sqlite3_errcode(destination);
+    int code = SQLITE_OK;
+    do {
+        code = sqlite3_backup_step(backup.get(), kBackupPagesPerStep);
+    } while (code == SQLITE_OK && backupMayGoOn(L, progressIndex, backup.get()));
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+}  // namespace
+
+std::string pathOf(sqlite3* connection) {
+    const char* name = sqlite3_db_filename(connection, "main");
+    return name ? platform::fromSystemPath(name) : ":memory:";
+}
+
+void Database::open(lua_State* L) {
+    sqlite3* opened = nullptr;
+    const int code = sqlite3_open_v2(platform::toSystemPath(path_).c_str(), &opened,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    ConnectionHandle connection(opened);
+    if (code != SQLITE_OK) return reportError(L, code, "open");
+    adopt(L, std::move(connection));
+}
+
+void Database::adopt(lua_State* L, ConnectionHandle connection) {
+    connection_ = std::move(connection);
+    if (const int code = addSqlFunctions(connection_.get(), changeCounter_)) reportError(L, code, "open");
+}
+
+void Database::removeHooks(lua_State* L) {
+    if (activeCallbacks_ > 0) HxLua_throwProgramError(L, kInUseByCallback);
+    if (!connection_) return;
+    setProgressHook(L, nullptr, 0);
+    setCommitHook(L, nullptr);
+}
+
+void Database::close(lua_State* L) {
+    removeHooks(L);
+    sqlite3* connection = connection_.release();
+    if (const int code = sqlite3_close_v2(connection)) {
+        errorHandlers_.reportFailedClose(L, {code, path_, sqlite3_errmsg(connection)});
+    }
+    errorHandlers_.clear(L);
+}
+
+ConnectionHandle Database::handOver(lua_State* L) {
+    removeHooks(L);
+    errorHandlers_.clear(L);
+    // The collation goes on reading the present order, on another thread.
+    if (listOrder_) listOrder_ = std::make_shared<ListOrder>(*listOrder_);
+    return std::move(connection_);
+}
+
+sqlite3* Database::checkConnection(lua_State* L) const {
+    if (!connection_) HxLua_throwProgramError(L, kDatabaseClosed);
+    return connection_.get();
+}
+
+void Database::reportError(lua_State* L, int code, const char* sql) const {
+    std::optional<std::string> message;
+    if (connection_) message = sqlite3_errmsg(connection_.get());
+    errorHandlers_.report(L, {code, path_, std::move(message), sql});
+}
+
+void Database::setProgressHook(lua_State* L, Ref<Hook> hook, int interval) {
+    sqlite3_progress_handler(checkConnection(L), interval, hook ? onProgress : nullptr, this);
+    progressHook_ = std::move(hook);
+}
+
+void Database::setCommitHook(lua_State* L, Ref<Hook> hook) {
+    sqlite3_commit_hook(checkConnection(L), hook ? onCommit : nullptr, this);
+    commitHook_ = std::move(hook);
+}
+
+int Database::onProgress(void* database) {
+    auto& self = *static_cast<Database*>(database);
+    const auto inUse = self.markInUse();
+    return !self.progressHook_->consents(nullptr, [](lua_State* L) { return lua_toboolean(L, -1) != 0; });
+}
+
+int Database::onCommit(void* database) {
+    auto& self = *static_cast<Database*>(database);
+    const auto inUse = self.markInUse();
+    return !self.commitHook_->consents(self.path_.c_str(), [](lua_State* L) { return lua::toBoolean(L, -1) != false; });
+}
+
+void Database::setListOrder(lua_State* L, ListOrder order) {
+    if (listOrder_) {
+        *listOrder_ = std::move(order);
+        return;
+    }
+    auto shared = std::make_shared<ListOrder>(std::move(order));
+    if (const int code = addListCollation(checkConnection(L), shared)) return reportError(L, code, "open");
+    listOrder_ = std::move(shared);
+}
+
+void Database::backUpTo(lua_State* L, Database& destination, int progressIndex) {
+    if (areOneDatabase(connection(), destination.connection())) return;
+    const int code = [&] {
+        const auto sourceInUse = markInUse();
+        const auto destinationInUse = destination.markInUse();
+        return copyPages(L, connection(), destination.connection(), progressIndex);
+    }();
+    // SQLite leaves a backup's message with the destination.
+    if (code != SQLITE_OK)
+        errorHandlers_.report(L, {code, path_, sqlite3_errmsg(destination.connection()), "onlineBackup"});
+}
+
+}  // namespace qf::sqlite

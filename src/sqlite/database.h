@@ -1,0 +1,75 @@
+#pragma once
+
+#include "base/scope_exit.h"
+#include "sqlite/error_handlers.h"
+#include "sqlite/handles.h"
+#include "sqlite/hook.h"
+#include "sqlite/sql_functions.h"
+
+namespace qf::sqlite {
+
+constexpr const char* kDatabaseClosed = "Database has been closed";
+constexpr const char* kInUseByCallback = "Database is in use by a callback";
+
+/// One connection with its Lua callbacks, shared by a database object and its statements. It belongs to their universe.
+/// Every method that takes a Lua state may raise.
+class Database : public RefCounted<Database> {
+public:
+    explicit Database(std::string path) : path_(std::move(path)) {}
+
+    /// Opens the file at `path()`.
+    void open(lua_State* L);
+    /// Takes an open connection, and gives it the library's SQL functions.
+    void adopt(lua_State* L, ConnectionHandle connection);
+
+    /// Both drop the callbacks and leave the database closed. Both raise while a callback of it is running.
+    void close(lua_State* L);
+    ConnectionHandle handOver(lua_State* L);
+
+    const std::string& path() const { return path_; }
+    /// Null once closed.
+    sqlite3* connection() const { return connection_.get(); }
+    /// Raises once closed.
+    sqlite3* checkConnection(lua_State* L) const;
+
+    ChangeCounter& changeCounter() { return *changeCounter_; }
+    ErrorHandlers& errorHandlers() { return errorHandlers_; }
+
+    /// Raises for the connection's last failure, unless a handler of fatal errors swallows it.
+    void reportError(lua_State* L, int code, const char* sql) const;
+
+    /// An empty hook removes the callback.
+    void setProgressHook(lua_State* L, Ref<Hook> hook, int interval);
+    void setCommitHook(lua_State* L, Ref<Hook> hook);
+
+    void setListOrder(lua_State* L, ListOrder order);
+
+    /// Replaces the contents of `destination`; both must be open. After each portion it calls the value at
+    /// `progressIndex`, if that is a function, with the fraction done, and stops when that gives false or nil.
+    void backUpTo(lua_State* L, Database& destination, int progressIndex);
+
+private:
+    /// SQLite is at work on the connection further up the stack, for as long as the result lives.
+    auto markInUse() {
+        ++activeCallbacks_;
+        return ScopeExit([this] { --activeCallbacks_; });
+    }
+
+    static int onProgress(void* database);
+    static int onCommit(void* database);
+    void removeHooks(lua_State* L);
+
+    const std::string path_;
+    ErrorHandlers errorHandlers_;
+    const std::shared_ptr<ChangeCounter> changeCounter_ = std::make_shared<ChangeCounter>(0);
+    std::shared_ptr<ListOrder> listOrder_;
+    Ref<Hook> progressHook_;
+    Ref<Hook> commitHook_;
+    int activeCallbacks_ = 0;
+    ConnectionHandle connection_;
+};
+
+/// The path text of a connection's main file; empty for one in memory.
+std::string pathOf(sqlite3* connection);
+
+}  // namespace qf::sqlite

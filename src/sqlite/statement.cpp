@@ -1,0 +1,45 @@
+#include "sqlite/statement.h"
+
+namespace qf::sqlite {
+
+sqlite3_stmt* Statement::checkLive(lua_State* L) const {
+    if (handle_) return get();
+    HxLua_dumpTraceback(L, "Attempt to use finalized statement at: ");
+    lua::raise(L, "Statement has been finalized");
+}
+
+bool Statement::reset(lua_State* L) {
+    return check(L, work(L, [this] { return sqlite3_reset(get()); }));
+}
+
+void Statement::resetAndClearBindings(lua_State* L) {
+    reset(L);
+    if (handle_) check(L, sqlite3_clear_bindings(get()));
+}
+
+void Statement::finalize(lua_State* L) {
+    checkIdle(L);
+    if (!handle_) HxLua_errorText(L, "DB statement finalized twice!");
+    if (const int code = sqlite3_finalize(handle_.release())) owner_->reportError(L, code, "finalize");
+}
+
+void Statement::report(lua_State* L, int code) {
+    if (!owner_) checkLive(L);  // collected, and brought back by another finalizer
+    if (code == SQLITE_INTERRUPT) sqlite3_reset(get());
+    owner_->reportError(L, code, handle_ ? sqlite3_sql(get()) : "<finalized>");
+}
+
+void Statement::pushColumnNames(lua_State* L, int index) {
+    lua_getfenv(L, index);
+    const int version = sqlite3_stmt_status(get(), SQLITE_STMTSTATUS_REPREPARE, false);
+    if (namesVersion_ == version) return;
+    for (int column = 0; column < sqlite3_column_count(get()); ++column) {
+        const char* name = sqlite3_column_name(get(), column);
+        lua::assertThat(L, name != nullptr, "columnName");
+        lua::push(L, name);
+        lua_rawseti(L, -2, column + 1);
+    }
+    namesVersion_ = version;
+}
+
+}  // namespace qf::sqlite

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "sqlite/database.h"
+
+namespace qf::sqlite {
+
+/// A prepared statement whose failures go to its database's reporter: a method that takes a Lua state raises, or gives
+/// false when a handler swallowed the failure. That handler may have finalized the statement.
+class Statement {
+public:
+    enum class Rows { next, all };
+
+    Statement() = default;
+    Statement(Ref<Database> owner, StatementHandle handle) : owner_(std::move(owner)), handle_(std::move(handle)) {}
+
+    /// Null once finalized.
+    sqlite3_stmt* get() const { return handle_.get(); }
+    /// Raises once finalized.
+    sqlite3_stmt* checkLive(lua_State* L) const;
+
+    /// Of a live statement.
+    const Database& owner() const { return *owner_; }
+
+    /// Steps, and calls `onRow()` for each row with the connection locked.
+    template <class OnRow>
+    bool read(lua_State* L, Rows rows, OnRow onRow) {
+        return check(L, work(L, [&] {
+                         int code = SQLITE_OK;
+                         while ((code = sqlite3_step(get())) == SQLITE_ROW) {
+                             onRow();
+                             if (rows == Rows::next) break;
+                         }
+                         return code;
+                     }));
+    }
+
+    bool reset(lua_State* L);
+    void resetAndClearBindings(lua_State* L);
+    void finalize(lua_State* L);
+
+    /// Reports `code`, if it is a failure.
+    bool check(lua_State* L, int code) {
+        if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return true;
+        report(L, code);
+        return false;
+    }
+
+    /// Pushes the array of column names. Call it after a step, which may have compiled the statement anew. The names
+    /// are kept in the environment of the object at `index`.
+    void pushColumnNames(lua_State* L, int index);
+
+private:
+    /// Lua code can run in the middle of SQLite's work, from a hook or a finalizer. It must leave this statement alone.
+    template <class Call>
+    int work(lua_State* L, Call call) {
+        checkIdle(L);
+        sqlite3_mutex* mutex = get() ? sqlite3_db_mutex(sqlite3_db_handle(get())) : nullptr;
+        sqlite3_mutex_enter(mutex);
+        working_ = true;
+        const ScopeExit done([&] {
+            working_ = false;
+            sqlite3_mutex_leave(mutex);
+        });
+        return call();
+    }
+
+    void checkIdle(lua_State* L) const {
+        if (working_) HxLua_throwProgramError(L, kInUseByCallback);
+    }
+
+    void report(lua_State* L, int code);
+
+    Ref<Database> owner_;
+    StatementHandle handle_;
+    /// How often SQLite had compiled the statement again when the names were read.
+    std::optional<int> namesVersion_;
+    bool working_ = false;
+};
+
+}  // namespace qf::sqlite

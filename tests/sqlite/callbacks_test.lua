@@ -1,0 +1,149 @@
+-- Error handlers, the progress callback and the commit hook.
+
+local Check = require "Check"
+local Sql = require "Sql"
+local Tests = {}
+
+local kInUse = "Database is in use by a callback"
+local kCanceled = "<<<SQLite operation canceled by user>>>"
+local kLongQuery = "SELECT count(*) FROM (" .. Sql.counting(1000) .. ")"
+
+-- Installs every kind of handler, or only the hook, and gives the list of their calls.
+local function listen(db, withHandlers)
+    local calls = {}
+    local function recorder(name)
+        return function(...) calls[#calls + 1] = { name, ... } end
+    end
+    db:setFatalErrorHook(recorder("hook"))
+    db:installErrorHandlers(withHandlers and {
+        raiseFatalCorruptionError = recorder("corrupt"),
+        raiseFatalButNotCorruptError = recorder("other"),
+        raiseUserInterruptError = recorder("interrupt"),
+    } or {})
+    return calls
+end
+
+function Tests.testFatalErrorsReachTheirHandlerOrTheHook(t)
+    local garbage = Check.writeFile(Check.tempFolder(t) .. "/garbage.db", ("not a database "):rep(100))
+    for _, case in ipairs {
+        { garbage, "SELECT * FROM sqlite_master", "file is not a database", 26, "corrupt", "corrupt" },
+        { ":memory:", "SELECT test_corrupt_db_error(1)", "testing corrupt db error", 11, "corrupt", "corrupt" },
+        { ":memory:", "SELECT test_transient_io_error()", "testing transient I/O error", 10, "other", "IO" },
+        { ":memory:", "SELECT [PRIMARY KEY must be unique]", "no such column: PRIMARY KEY must be unique", 1, "other", "IO" },
+    } do
+        local path, sql, message, code, handler, kind = unpack(case)
+        local db = Sql.open(t, path)
+        local calls = listen(db, true)
+        db:exec(sql)
+        Check.equal(calls, { { handler, path, message, sql } })
+
+        calls = listen(db, false)
+        Check.equal(Check.raises("Fatal", db.exec, db, sql),
+            ('Fatal database error at path "%s": %s\n  sql: %s (error code %d)'):format(path, message, sql, code))
+        Check.equal(calls, { { "hook", kind, path, message, sql } })
+    end
+end
+
+function Tests.testADamagedPageIsCorruption(t)
+    local path = Check.tempFolder(t) .. "/a.db"
+    local db = Sql.open(t, path)
+    db:exec("CREATE TABLE p AS " .. Sql.counting(10))
+    db:close()
+    Check.output("dd", "if=/dev/zero", "of=" .. path, "bs=4096", "seek=1", "count=1", "conv=notrunc")
+
+    db = Sql.open(t, path)
+    Check.equal({ db:installErrorHandlers {}, db:setFatalErrorHook(print), db:setFatalErrorHook(print) }, { false, false, true })
+    assert(db:installErrorHandlers {
+        raiseFatalCorruptionError = function(_, message)
+            db:close()
+            error("handled: " .. message)
+        end,
+    })
+    Check.raises("handled: database disk image is malformed", Sql.rows, db, "SELECT * FROM p")
+end
+
+function Tests.testOrdinaryErrorsCarryTheWholeSqlAndReachNoHandler(t)
+    local db = Sql.open(t)
+    local calls = listen(db, true)
+    local sql = "SELECT nothing_here -- " .. ("%s%n"):rep(5000)
+    Check.equal(Check.raises("no such column", db.prepare, db, sql),
+        'Database ":memory:": no such column: nothing_here\n  sql: ' .. sql .. " (error code 1)")
+    Check.equal(calls, {})
+end
+
+function Tests.testProgressCallback(t)
+    local db = Sql.open(t)
+    local calls = listen(db, true)
+    local statement = db:prepare(kLongQuery)
+    db:setProgressCallback(function() end)
+    Check.raises(kCanceled, statement.step, statement)
+    Check.equal(calls, { { "interrupt", ":memory:", "interrupted", kLongQuery } })
+    statement:reset()
+
+    for _, arguments in ipairs { Check.pack(error), Check.pack(os.time, 1), Check.pack(print, 0), Check.pack(nil) } do
+        db:setProgressCallback(unpack(arguments, 1, arguments.n))
+        Check.equal(statement:gatherArray(), { 1000 })
+    end
+end
+
+function Tests.testCommitHook(t)
+    local db = Sql.open(t)
+    db:exec("CREATE TABLE p(a)")
+    local calls, heard = listen(db, true), nil
+    db:setCommitHook(function(path)
+        heard = path
+        return false
+    end)
+    Check.equal(Check.raises("19", db.exec, db, "INSERT INTO p VALUES (1)"),
+        'Database ":memory:": constraint failed\n  sql: INSERT INTO p VALUES (1) (error code 19)')
+    Check.equal({ heard, calls, Sql.value(db, "SELECT count(*) FROM p") }, { ":memory:", {}, 0 })
+
+    for _, hook in ipairs { error, function() end, function() return true end } do
+        db:setCommitHook(hook)
+        db:exec("INSERT INTO p VALUES (1)")
+    end
+    Check.equal(Sql.value(db, "SELECT count(*) FROM p"), 3)
+end
+
+function Tests.testCallbacksMayReplaceThemselvesButNotEndTheWork(t)
+    for _, setter in ipairs { "setProgressCallback", "setCommitHook" } do
+        local db = Sql.open(t)
+        local statement = db:prepare("CREATE TABLE p AS " .. kLongQuery)
+        local errors = {}
+        db[setter](db, function()
+            db[setter](db, os.time)
+            db[setter](db, nil)
+            collectgarbage()
+            for _, method in ipairs { "close", "createTransitableRefAndClose" } do
+                errors[#errors + 1] = select(2, pcall(db[method], db))
+            end
+            for _, method in ipairs { "finalize", "reset", "step" } do
+                errors[#errors + 1] = select(2, pcall(statement[method], statement))
+            end
+            return true
+        end)
+        statement:runToCompletion()
+        Check.equal(errors, { kInUse, kInUse, kInUse, kInUse, kInUse }, setter)
+        Check.equal(Sql.value(db, "SELECT * FROM p"), 1000)
+        db:close()
+    end
+end
+
+function Tests.testClosingLetsTheCallbacksGo(t)
+    for _, ending in ipairs { "close", "createTransitableRefAndClose" } do
+        local db, weak = Sql.open(t), setmetatable({}, { __mode = "k" })
+        local function tracked(value)
+            weak[value] = true
+            return value
+        end
+        db:installErrorHandlers(tracked {})
+        for _, setter in ipairs { "setFatalErrorHook", "setProgressCallback", "setCommitHook" } do
+            db[setter](db, tracked(function() end))
+        end
+        t:attachOwned(db[ending](db) or db)
+        collectgarbage()
+        Check.equal(next(weak), nil, ending)
+    end
+end
+
+return Tests
