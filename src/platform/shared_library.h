@@ -14,6 +14,9 @@ Result<std::string> ownLibraryPath();
 /// The name of the file that holds the library called `name`.
 std::string libraryFileName(std::string_view name);
 
+/// Frees what a failed load or symbol lookup has left with this thread.
+void forgetLoaderError();
+
 /// A library that stays loaded until the process ends.
 class SharedLibrary {
 public:

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/shared_library.h"
+
 namespace qf::platform::curl {
 namespace {
 
@@ -39,6 +41,12 @@ void append(Lines& lines, const std::string& line) {
     curl_slist* first = curl_slist_append(lines.get(), line.c_str());
     if (!first) throw std::bad_alloc();
     if (!lines) lines.reset(first);
+}
+
+std::string version() {
+    std::string text = curl_version();
+    forgetLoaderError();
+    return text;
 }
 
 void setCommonOptions(CURL* easy) {

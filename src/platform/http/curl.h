@@ -34,6 +34,9 @@ void initialize();
 Easy makeEasy();
 void append(Lines& lines, const std::string& line);
 
+/// libcurl's version and those of the libraries that it uses. Slow at first: some of them load their plug-ins for it.
+std::string version();
+
 /// libcurl takes options through `...`, so only the exact types that it reads are let through.
 template <class Value>
 requires std::same_as<Value, long> || std::same_as<Value, curl_off_t> || std::is_pointer_v<Value>

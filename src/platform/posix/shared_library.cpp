@@ -33,14 +33,18 @@ std::string libraryFileName(std::string_view name) {
     return "lib" + std::string(name) + ".so";
 }
 
+void forgetLoaderError() {
+    // The record is freed by the call after the one that reads it.
+    while (dlerror()) {
+    }
+}
+
 std::optional<SharedLibrary> SharedLibrary::load(std::string_view path) {
     const std::string file = toSystemPath(path);
     if (!file.starts_with('/')) return std::nullopt;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle) return SharedLibrary(handle);
-    // Until it has been read and asked for again, the failure's record stays allocated with the thread.
-    while (dlerror()) {
-    }
+    forgetLoaderError();
     return std::nullopt;
 }
 

@@ -22,7 +22,9 @@ end
 function Clients.pattern(length)
     local period = {}
     for i = 0, 250 do period[i + 1] = string.char(i) end
-    return table.concat(period):rep(length / 251 + 1):sub(1, length)
+    local bytes = table.concat(period)
+    while #bytes < length do bytes = bytes .. bytes end
+    return bytes:sub(1, length)
 end
 
 --- `Clients.headers("A", 1, "B", 2)` is a value for the option requestHeaders.

@@ -41,6 +41,15 @@ Tests.testTraceLog = Clients.test("curl", function(client)
     assert(log:find("getOrPut_L") < log:find("setLoggerLevel_L"), "log events jump the queue")
 end)
 
+-- Tests run in the order of their names, and this one must make the first request of the process.
+Tests.testAFirstRequestLogsVersionAndProxyList = Clients.test("curl", function(client)
+    local first = logOf(client, url("port"), { loggerLevel = 4 }, "Download: ")
+    Check.contains(first, "\ninfo libcurl/")
+    Check.contains(first, "\ninfo Using system proxy list: http=127.0.0.1:")
+    local second = logOf(client, url("port"), { loggerLevel = 4 }, "Download: ")
+    Check.equal(second:find("libcurl/") or second:find("proxy list"), nil, second)
+end)
+
 Tests.testLevels = Clients.test("curl", function(client)
     Check.equal(client.fetch(Clients.refusingServer).log, {})
     local log = client.fetch(Clients.refusingServer, { loggerLevel = 3 }).log

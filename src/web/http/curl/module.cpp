@@ -64,7 +64,8 @@ platform::curl::Lines headerLines(CurlRequest& request, const Options& options) 
 
 void logVersionOnce(CurlRequest& request) {
     static std::atomic_flag logged;
-    if (!logged.test_and_set()) request.log(LogLevel::info, "%s", curl_version());
+    if (logged.test_and_set() || !request.logs(LogLevel::info)) return;
+    request.log(LogLevel::info, "%s", platform::curl::version().c_str());
 }
 
 int getOrPut_L(lua_State* L) {

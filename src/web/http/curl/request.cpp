@@ -76,13 +76,12 @@ CurlRequest::~CurlRequest() {
 }
 
 void CurlRequest::log(LogLevel level, const char* format, ...) {
-    const auto number = static_cast<int32_t>(level);
-    if (number > loggerLevel_) return;
+    if (!logs(level)) return;
     va_list arguments;
     va_start(arguments, format);
     const std::string line = formatted(format, arguments);
     va_end(arguments);
-    post(LogEvent{levelName(number), asLogMessage(line)});
+    post(LogEvent{levelName(static_cast<int32_t>(level)), asLogMessage(line)});
 }
 
 void CurlRequest::reportError(int code, const char* detail) {

@@ -24,6 +24,8 @@ public:
     CurlRequest(lua_State* L, const Client& client, const Options& options);
     ~CurlRequest() override;
 
+    bool logs(LogLevel level) const { return static_cast<int32_t>(level) <= loggerLevel_; }
+
     /// Posts a "log" event if the request's loggerLevel asks for it.
     [[gnu::format(printf, 3, 4)]] void log(LogLevel level, const char* format, ...);
 
