@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ending.h"
+#include "main_mode.h"
 #include "module_folders.h"
 #include "quendal/core.h"
 #include "script.h"
@@ -36,6 +37,10 @@ int run(std::vector<std::string> words) {
     if (mode.empty()) {
         startLibrary(script, {words.begin() + 1, words.end()});
         runInProcessor(script);
+    }
+    if (mode == "--main") {
+        startLibrary(script, {words.begin() + 1, words.end()});
+        runInMainUniverse(script);
     }
     if (mode == "--test") {
         startLibrary(script, {});

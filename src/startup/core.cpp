@@ -8,6 +8,7 @@
 #include "base/configuration.h"
 #include "base/monotonic_clock.h"
 #include "core/lua/debugger.h"
+#include "core/services/preferences.h"
 #include "core/processor/lua_processor.h"
 #include "core/threading/processor_registry.h"
 #include "quendal/packages.h"
@@ -45,6 +46,7 @@ void initializeCore() {
 }
 
 void shutDownCore() {
+    closePreferences();
     terminateOwnDebugger();
 }
 

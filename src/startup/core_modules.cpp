@@ -3,6 +3,9 @@
 #include "core/lua/binding/values.h"
 #include "core/lua/blonde.h"
 #include "core/lua/errors.h"
+#include "core/services/logging.h"
+#include "core/services/preferences.h"
+#include "core/models/lua_client.h"
 #include "core/processor/messaging_modules.h"
 #include "core/utils/modules.h"
 #include "quendal/capabilities.h"
@@ -22,6 +25,9 @@ int openSample_L(lua_State* L) {
 const luaL_Reg kCoreModules[] = {
     {"blondeImp", lua::entry<openBlonde_L>},
     {"QFAppMemoryUsage", lua::entry<openQFAppMemoryUsage_L>},
+    {"QFDiagnosticLogNative", lua::entry<openDiagnosticLog_L>},
+    {"QFFileLogger", lua::entry<openFileLogger_L>},
+    {"QFLoggerImp", lua::entry<openLogger_L>},
     {"KSLuaErrors", lua::entry<openLuaErrors_L>},
     {"sample.native", lua::entry<openSample_L>},
     {"KSDataImp", lua::entry<openKSDataImp_L>},
@@ -30,6 +36,7 @@ const luaL_Reg kCoreModules[] = {
     {"QFMessagingRequest", lua::entry<openMessagingRequest_L>},
     {"KSKeychainManager", lua::entry<openKSKeychainManager_L>},
     {"KSPathUtilsImp", lua::entry<openKSPathUtilsImp_L>},
+    {"KSPrefsImp", lua::entry<openPreferences_L>},
     {"QFDeviceInfoImp", lua::entry<openQFDeviceInfoImp_L>},
     {"QFFileUtilsImp", lua::entry<openQFFileUtilsImp_L>},
     {"QFInsomniaImp", lua::entry<openQFInsomniaImp_L>},
@@ -42,6 +49,7 @@ const luaL_Reg kCoreModules[] = {
     {"QFCapabilitiesImp", lua::entry<QFCapabilitiesImp_createNamespace>},
     {"QFDigestImpl", lua::entry<openQFDigestImpl_L>},
     {"QFAsyncDigestImp", lua::entry<openQFAsyncDigestImp_L>},
+    {"QFModels", lua::entry<luaopen_QFModels>},
     {},
 };
 

@@ -199,6 +199,10 @@ Processor* toProcessor(lua_State* L, int index) {
     return object ? object->processor.get() : nullptr;
 }
 
+Processor* checkProcessor(lua_State* L, int index) {
+    return kProcessorClass.check(L, index).processor.get();
+}
+
 void pushWorkerRequest(lua_State* L, Request& request) {
     kWorkerClass.push(L, request.selector(), WorkerRequest(&request));
 }

@@ -15,6 +15,8 @@ int openMessagingRequest_L(lua_State* L);
 
 /// The processor behind a `QFMessagingProcessor` object; null when that is closed, and for any other value.
 Processor* toProcessor(lua_State* L, int index);
+/// The same, but any other value raises.
+Processor* checkProcessor(lua_State* L, int index);
 
 /// Pushes a `QFMessagingRequest_worker` with a worker reference of its own.
 void pushWorkerRequest(lua_State* L, Request& request);

@@ -35,7 +35,7 @@ expect 2 'usage: qfhost *' --unknown "$script"
 echo 'return "beside"' >"$folder/a.lua :: b.d/Beside.lua"
 echo 'require("HxHost").exit(9)' >"$folder/a.lua :: b.d/Quitter.lua"
 
-for mode in ''; do
+for mode in '' --main; do
     expect 2 'qfhost: cannot open *No such file or directory' $mode "$folder/missing.lua"
     expect 2 'qfhost: cannot read *Is a directory' $mode "$folder"
     runs 0 'one,--two words' 'io.write(table.concat(require("HxHost").args, ","))' one '--two words'
