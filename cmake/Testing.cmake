@@ -53,6 +53,15 @@ function(quendal_lua_tests)
     endforeach()
 endfunction()
 
+# quendal_main_thread_tests(file...)
+#
+# Runs each file, whose tests go through tests/support/MainThreadTests.lua, in the main universe.
+function(quendal_main_thread_tests)
+    foreach(file ${ARGN})
+        quendal_test(${file} $<TARGET_FILE:qfhost> --main ${file})
+    endforeach()
+endfunction()
+
 # quendal_lua_module(NAME source... [USES target...])
 #
 # A native module that Lua tests and benchmarks can `require`. It reaches the library through its exports only.

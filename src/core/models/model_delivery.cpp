@@ -129,7 +129,6 @@ void QFModels_Model::notifyObserver(QFModels_Executor* executor, Event event) {
             const char* text = QFModels_StringClientData_getText(event.payload.get());
             return observer->operations->onError(observer, executor, this, context_, text);
         }
-        case EventType::done:
-            return observer->operations->onCompleted(observer, executor, this, context_);
+        case EventType::done: return observer->operations->onCompleted(observer, executor, this, context_);
     }
 }

@@ -138,7 +138,8 @@ int getValue_L(lua_State* L) {
 int setValue_L(lua_State* L) {
     const Outcome outcome = Preferences::shared().set(toKey(L), toScalar(L, 2));
     if (outcome == Outcome::unavailable) lua::raise(L, "setValue_L failed to load prefs support");
-    if (outcome == Outcome::notScalar) lua::raise(L, "prefs values must be scalar types only (boolean, number, string)");
+    if (outcome == Outcome::notScalar)
+        lua::raise(L, "prefs values must be scalar types only (boolean, number, string)");
     if (outcome == Outcome::storeFailed) lua::raise(L, "setValue call failed to store prefs");
     return 0;
 }

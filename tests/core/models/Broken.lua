@@ -1,0 +1,1 @@
+error "this script does not load"

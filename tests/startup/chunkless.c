@@ -1,0 +1,5 @@
+#include "quendal/core.h"
+
+QF_API uint32_t chunkless_usesTheLibrary(void) {
+    return QFCore_isInitialized();
+}

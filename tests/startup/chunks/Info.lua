@@ -1,0 +1,1 @@
+return { HxToolkitIdentifier = "sample" }
