@@ -96,11 +96,13 @@ function Check.guard(t, callback)
 end
 
 local kAsyncSeconds = 60
-local testOfCoroutine = setmetatable({}, { __mode = "k" })
+-- Also keeps a waiting test, and all that it holds, from being collected.
+local testOfCoroutine = {}
 
 local function advance(routine)
     local t = testOfCoroutine[routine]
     local ok, message = coroutine.resume(routine, t)
+    if coroutine.status(routine) == "dead" then testOfCoroutine[routine] = nil end
     if not ok then
         t:notifyTestDidFail(debug.traceback(routine, tostring(message)))
     elseif coroutine.status(routine) == "dead" then

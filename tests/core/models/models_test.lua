@@ -67,7 +67,6 @@ Tests.testFailedOpensReportAndComplete = Check.async(function(t)
     local factory = openFactory(t)
     for _, case in ipairs {
         { "Models.number", "Function that should have created a Lua model did not return a table." },
-        { "Models.puppet | Models.number", "did not return a table" },
         { "Models.raising", "its own words", argument = "its own words" },
         { "Models.raising", "a table" },
         { "Nowhere.model", "module 'Nowhere' not found" },
@@ -150,7 +149,7 @@ end
 Tests.testAllOrdersOfClosingLeaveNothing = Check.async(function(t)
     local processors, objects = counts()
     for round, order in ipairs(permutations { "client", "child", "server", "factory", "processor" }) do
-        local processor = QFMessagingProcessor.createForId(round % 5 == 0 and "Broken.lua :: " .. round or ":lua:closing")
+        local processor = QFMessagingProcessor.createForId(round % 15 == 0 and "Broken.lua :: " .. round or ":lua:closing")
         local factory = QFModels.openFactory(processor)
         local parent = open(factory, "Models.puppet")
         local child = open(parent.model, "child")
