@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "ending.h"
 #include "module_folders.h"
 #include "quendal/lua_test.h"
 
@@ -49,7 +50,7 @@ public:
 
     int finish() const {
         std::printf("%d passed, %d failed\n", passed_, failed_);
-        return passed_ > 0 && failed_ == 0 ? 0 : 1;
+        return passed_ > 0 && failed_ == 0 ? kSuccess : kScriptFailed;
     }
 
 private:
@@ -130,6 +131,7 @@ std::string listTests(const std::string& path, std::vector<std::string>& names) 
 
 void runFile(const std::string& file, Report& report) {
     std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
     std::error_code error;
     const std::filesystem::path path = std::filesystem::canonical(file, error);
     if (error) return report.add(file, {.failures = error.message()});
