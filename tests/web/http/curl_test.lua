@@ -8,15 +8,15 @@ local Tests = {}
 
 local kMask = ("X"):rep(25)
 
--- A request's log as "level message" lines, in the order of arrival. `last` starts the line that is written last.
-local function logOf(client, address, options, last, data)
-    local inbox = client.start(address, options, data)
-    local lines = {}
-    for i, entry in ipairs(client.finish(inbox).log) do lines[i] = table.concat(entry, " ") end
-    while not table.concat(lines, "\n"):find(last, 1, true) do
-        lines[#lines + 1] = table.concat({ select(2, inbox:next()) }, " ")
+-- A request's whole log as "level message" lines, in the order of arrival.
+local function logOf(client, address, options, data)
+    local inbox, log = client.start(address, options, data), "\n"
+    for _, entry in ipairs(client.finish(inbox).log) do log = log .. table.concat(entry, " ") .. "\n" end
+    -- The statistics are written after the last event, and their two lines may arrive in either order.
+    while not (log:find("KB/s%)\n") and (options.loggerLevel < 6 or log:find("Times: "))) do
+        log = log .. table.concat({ select(2, inbox:next()) }, " ") .. "\n"
     end
-    return "\n" .. table.concat(lines, "\n") .. "\n"
+    return log
 end
 
 Tests.testTraceLog = Clients.test("curl", function(client)
@@ -25,7 +25,7 @@ Tests.testTraceLog = Clients.test("curl", function(client)
         loggerLevel = 99, timeout = 7.9, manuallyManageCookies = true, followRedirects = false, sendProgress = -1,
         dataFormat = "filePath", offset = 3, length = 4, debugNativeError = 0, bandwidthRateLimit = 100,
         requestMethod = "GET", requestHeaders = headers("X-Long", ("a"):rep(6000)),
-    }, "trace Times: total ")
+    })
     local shown, proxy = Clients.server .. "/bytes?n=%%35", Clients.server:sub(#"http://" + 1)
     for _, line in ipairs {
         "trace setLoggerLevel_L: 99 (trace)", "trace setRequestTimeout_L: 7", "trace setManuallyManageCookies_L: true",
@@ -43,10 +43,10 @@ end)
 
 -- Tests run in the order of their names, and this one must make the first request of the process.
 Tests.testAFirstRequestLogsVersionAndProxyList = Clients.test("curl", function(client)
-    local first = logOf(client, url("port"), { loggerLevel = 4 }, "Download: ")
+    local first = logOf(client, url("port"), { loggerLevel = 4 })
     Check.contains(first, "\ninfo libcurl/")
     Check.contains(first, "\ninfo Using system proxy list: http=127.0.0.1:")
-    local second = logOf(client, url("port"), { loggerLevel = 4 }, "Download: ")
+    local second = logOf(client, url("port"), { loggerLevel = 4 })
     Check.equal(second:find("libcurl/") or second:find("proxy list"), nil, second)
 end)
 
@@ -65,7 +65,7 @@ Tests.testLogsHoldNoSecrets = Clients.test("curl", function(client)
         requestHeaders = headers("Authorization", "secret", "proxy-AUTHORIZATION", "secret", "cookie", "a=secret"),
     }
     for _, address in ipairs { url("echo"), Clients.refusingServer, "http://far.test/echo", "http://:bad" } do
-        local log = logOf(client, address:gsub("//", "//me:secret@"), options, "Times: ")
+        local log = logOf(client, (address:gsub("//", "//me:secret@")), options)
         Check.equal(log:find("secret"), nil, log)
         Check.contains(log, "addRequestHeader_L: Authorization: " .. kMask .. "\n")
         Check.contains(log, "getOrPut_L: GET http://me:" .. kMask .. "@")
@@ -97,7 +97,7 @@ end)
 Tests.testFinishedRequestsKeepTheirShareOfTheBandwidth = Clients.test("curl", function(client)
     local function secondsToUpload(bytes, limit)
         local options = { requestMethod = "PUT", bandwidthRateLimit = limit, timeout = 0, loggerLevel = 6 }
-        return tonumber(logOf(client, url("port"), options, "Times: ", ("a"):rep(bytes)):match("Times: total (.-);"))
+        return tonumber(logOf(client, url("port"), options, ("a"):rep(bytes)):match("Times: total (.-);"))
     end
     for _ = 1, 3 do client.fetch(url("port"), { bandwidthRateLimit = 1 }) end
     assert(secondsToUpload(300 * 1024, 1000) > 0.8, "a quarter of 1000 KB/s")
