@@ -6,11 +6,17 @@ local DC = "http://purl.org/dc/elements/1.1/"
 local RAW = "http://ns.vexor.example/raw/1.0/"
 local EDIT = "http://ns.vexor.example/edit/1.0/"
 
---- The seconds of one call, from short batches so that some are undisturbed.
-local function secondsOf(work, calls, runs)
-    return Bench.bestSeconds(function()
-        for _ = 1, calls do work() end
-    end, runs) / calls
+--- The least processor time of each piece of work. They take turns, so that a busy machine disturbs them alike.
+local function bestOf(rounds, works)
+    local best = {}
+    for _ = 1, rounds do
+        for name, work in pairs(works) do
+            local start = Bench.cpuSeconds()
+            work()
+            best[name] = math.min(best[name] or math.huge, Bench.cpuSeconds() - start)
+        end
+    end
+    return best
 end
 
 --- 30 KB of what a raw editor writes: many settings, keywords, titles, curves and a history.
@@ -36,38 +42,51 @@ end
 
 do
     local packet, xmp = sidecar(), Xmp.QFXmp()
-    local expat = secondsOf(function() assert(bareExpat(packet)) end, 10, 200)
-    local parse = secondsOf(function() assert(xmp:_parse(packet)) end, 10, 200)
-    local serialize = secondsOf(function() assert(xmp:_serialize()) end, 10, 200)
-    Bench.atMost(("_parse of a 30 KB sidecar (%.0f us), in times bare expat"):format(parse * 1e6), parse / expat, 3)
-    Bench.atMost(("_serialize of it (%.0f us), in times _parse"):format(serialize * 1e6), serialize / parse, 1)
+    assert(xmp:_parse(packet))
+    local best = bestOf(2000, {
+        expat = function() assert(bareExpat(packet)) end,
+        parse = function() assert(xmp:_parse(packet)) end,
+        serialize = function() assert(xmp:_serialize()):close() end,
+    })
+    local function row(what, seconds, yardstick, target)
+        Bench.atMost(what:format(seconds * 1e6), seconds / yardstick, target)
+    end
+    row("_parse of a 30 KB sidecar (%.0f us), in times bare expat", best.parse, best.expat, 3)
+    row("_serialize of it (%.0f us), in times _parse", best.serialize, best.parse, 1)
 end
 
--- A hundred times the work at quadratic cost would show as 100; outgrowing the processor's caches costs a few times.
+-- Linear time gives 1, and a few times that once the processor's caches are outgrown. Quadratic time would give 100.
 local kFew, kMany, kLinear = 1000, 100000, 4
 
-local function secondsForEach(count, add)
-    local xmp, packet
-    local function fill()
-        xmp = Xmp.QFXmp()
+--- The steps, each done on objects of `count` nodes until `kMany` nodes have been through it.
+local function stepsFor(count, add)
+    local function filled()
+        local xmp = Xmp.QFXmp()
         for i = 1, count do add(xmp, i) end
+        return xmp
     end
-    local runs = count == kFew and 50 or 5
-    local seconds = { filling = Bench.bestSeconds(fill, runs) }
-    seconds._serialize = Bench.bestSeconds(function() packet = xmp:_serialize() end, runs)
-    packet = tostring(packet)
-    seconds._parse = Bench.bestSeconds(function() assert(xmp:_parse(packet)) end, runs)
-    for step, total in pairs(seconds) do seconds[step] = total / count end
-    return seconds
+    local function repeated(work)
+        return function()
+            for _ = 1, kMany / count do work() end
+        end
+    end
+    local xmp = filled()
+    local packet = tostring(xmp:_serialize())
+    return {
+        filling = repeated(function() filled():_close() end),
+        _parse = repeated(function() assert(xmp:_parse(packet)) end),
+        _serialize = repeated(function() xmp:_serialize():close() end),
+    }
 end
 
 for _, shape in ipairs {
     { "property", function(xmp, i) xmp:_set(RAW, "Setting" .. i, i) end },
     { "item", function(xmp, i) xmp:_appendArrayItem(DC, "subject", "keyword " .. i, true) end },
 } do
-    local few, many = secondsForEach(kFew, shape[2]), secondsForEach(kMany, shape[2])
+    local few, many = stepsFor(kFew, shape[2]), stepsFor(kMany, shape[2])
     for _, step in ipairs { "filling", "_parse", "_serialize" } do
+        local best = bestOf(7, { few = few[step], many = many[step] })
         local what = ("%s: time for each %s among 100,000, in times that among 1,000"):format(step, shape[1])
-        Bench.atMost(what, many[step] / few[step], kLinear)
+        Bench.atMost(what, best.many / best.few, kLinear)
     end
 end

@@ -82,6 +82,20 @@ TEST(Reading, DamagedPropertiesAreReportedAndPassedOver) {
               });
 }
 
+TEST(Reading, AValueTakesAlongLongListsOfFieldsAndQualifiers) {
+    std::string fields;
+    for (int i = 0; i < 100; ++i) fields += " t:f" + std::to_string(i) + "='v'";
+    XMPMeta meta;
+    parse(meta, packetOf("<t:s rdf:parseType='Resource'><rdf:value" + fields + "/></t:s>" +
+                         "<t:q xml:lang='en'><t:Kind><rdf:value rdf:value=''" + fields + "/></t:Kind></t:q>"));
+    meta.DeleteProperty(kTest, "s/t:f7");
+    EXPECT_EQ(meta.GetProperty(kTest, "s")->children.size(), 99u);
+    EXPECT_FALSE(meta.DoesPropertyExist(kTest, "s/t:f7"));
+    EXPECT_TRUE(meta.DoesPropertyExist(kTest, "q/?rdf:type"));
+    EXPECT_TRUE(
+        outline(*meta.GetProperty(kTest, "q")).starts_with("t:q=''(xml:lang='en' rdf:type=<urn:test/Kind> t:f0="));
+}
+
 TEST(Reading, DescriptionsAddUp) {
     expectAll([](const std::string& content) { return readReporting(rdfOf(content)); },
               {

@@ -59,7 +59,14 @@ XMP_Node& NodeList::append(OwnedNode node) {
 }
 
 void NodeList::appendAll(NodeList& other) {
-    for (OwnedNode& node : other.takeAll()) append(std::move(node));
+    if (!empty()) {
+        for (OwnedNode& node : other.takeAll()) append(std::move(node));
+        return;
+    }
+    // The index comes along: a packet can have one long list handed up through a thousand levels.
+    nodes_.swap(other.nodes_);
+    index_.swap(other.index_);
+    for (const OwnedNode& node : nodes_) node->parent = &owner_;
 }
 
 OwnedNode NodeList::take(size_t position) {

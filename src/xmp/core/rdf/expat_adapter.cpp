@@ -32,8 +32,9 @@ std::optional<XMLName> bareRDFName(std::string_view name, const XML_Node& parent
     return std::nullopt;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+bool isWhitespace(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
 }
 
 }  // namespace
@@ -94,6 +95,7 @@ void ExpatAdapter::startNamespace(const char* prefix, const char* uri) {
 
 void ExpatAdapter::startElement(const char* name, const char** attributes) {
     if (++openCount_ > kMostOpenElements) fail(ErrorId::BadXML, "XML nesting too deep");
+    dropIndentation();
     appendPendingText();
     XML_Node& element = appendNode(XML_Node::Kind::element);
     static_cast<XMLName&>(element) = nameOf(name, *openElement_);
@@ -108,6 +110,7 @@ void ExpatAdapter::startElement(const char* name, const char** attributes) {
 }
 
 void ExpatAdapter::endElement(const char*) {
+    if (openElement_->firstChild) dropIndentation();
     appendPendingText();
     nextLink_ = &openElement_->nextSibling;
     openElement_ = openElement_->parent;
@@ -162,11 +165,16 @@ XML_Node& ExpatAdapter::appendNode(XML_Node::Kind kind) {
     return *node;
 }
 
+/// White space beside a child element would be a third of all nodes. Only an attribute can give it a meaning.
+void ExpatAdapter::dropIndentation() {
+    if (openElement_->attributes.empty() && isWhitespace(pendingText_)) pendingText_.clear();
+}
+
 void ExpatAdapter::appendPendingText() {
     if (pendingText_.empty()) return;
     XML_Node& text = appendNode(XML_Node::Kind::characterData);
     text.value = keep(pendingText_);
-    text.isWhitespace = std::all_of(pendingText_.begin(), pendingText_.end(), isSpace);
+    text.isWhitespace = isWhitespace(pendingText_);
     pendingText_.clear();
 }
 

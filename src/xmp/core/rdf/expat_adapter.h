@@ -52,6 +52,7 @@ private:
     XMLName nameOf(std::string_view fullName, const XML_Node& parent);
     std::span<const XMLAttribute> attributesOf(const char** pairs, const XML_Node& element);
     XML_Node& appendNode(XML_Node::Kind kind);
+    void dropIndentation();
     void appendPendingText();
     std::string_view keep(std::string_view text, std::string_view more = {});
 

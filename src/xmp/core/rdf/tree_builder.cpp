@@ -17,11 +17,6 @@ bool isNumberedItemName(std::string_view name) {
            std::all_of(name.begin() + kStart.size(), name.end(), ascii::isDigit);
 }
 
-void moveQualifier(XMP_Node& node, OwnedNode qualifier) {
-    const size_t position = qualifier->name == kLangName ? 0 : node.qualifiers.size();
-    node.insertQualifier(position, std::move(qualifier));
-}
-
 }  // namespace
 
 XMP_Node* TreeBuilder::addChild(XMP_Node& parent, const XMLName& name, std::string_view value) {
@@ -54,7 +49,8 @@ void TreeBuilder::unwrapQualifiedValue(XMP_Node& node) {
         if (node.qualifiers.find(field->name)) {
             badXMP("Duplicate qualifier");
         } else {
-            moveQualifier(node, std::move(field));
+            const size_t position = field->name == kLangName ? 0 : node.qualifiers.size();
+            node.insertQualifier(position, std::move(field));
         }
     }
     node.options = (node.options & ~(kXMP_PropValueIsStruct | kXMP_PropHasRDFValue)) | valueNode.options;
@@ -62,14 +58,18 @@ void TreeBuilder::unwrapQualifiedValue(XMP_Node& node) {
     node.children.appendAll(valueNode.children);
 }
 
+/// The value's qualifiers come after the node's own, and win over those of the same name.
 void TreeBuilder::takeOverQualifiers(XMP_Node& node, XMP_Node& valueNode) {
-    for (OwnedNode& qualifier : valueNode.qualifiers.takeAll()) {
-        if (XMP_Node* duplicate = node.qualifiers.find(qualifier->name)) {
+    std::vector<OwnedNode> own = node.qualifiers.takeAll();
+    node.qualifiers.appendAll(valueNode.qualifiers);
+    size_t position = node.language() ? 1 : 0;
+    for (OwnedNode& qualifier : own) {
+        if (!node.qualifiers.find(qualifier->name)) {
+            node.qualifiers.insert(position++, std::move(qualifier));
+        } else {
             badXMP(qualifier->name == kLangName ? "Duplicate xml:lang for rdf:value element"
                                                 : "Duplicate qualifier node");
-            DeleteSubtree(*duplicate);
         }
-        moveQualifier(node, std::move(qualifier));
     }
 }
 
