@@ -19,7 +19,6 @@
 namespace qf {
 namespace {
 
-constinit std::atomic<double> launchTime{0};
 constinit std::atomic<bool> initialized{false};
 
 int runCodeInProcessor(const char* processorId, lua_CFunction function) {
@@ -93,7 +92,7 @@ uint32_t QFCore_isInitialized() {
 }
 
 double QFCore_timeIntervalSinceAppLaunch() {
-    return KSDate_monotonicSeconds() - launchTime;
+    return secondsSinceLaunch();
 }
 
 uint32_t QFCore_isDistribution() {

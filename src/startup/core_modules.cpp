@@ -9,6 +9,7 @@
 #include "core/services/preferences.h"
 #include "core/utils/modules.h"
 #include "quendal/capabilities.h"
+#include "quendal/ratios.h"
 #include "startup/kernel_configuration.h"
 
 namespace qf {
@@ -34,6 +35,7 @@ const luaL_Reg kCoreModules[] = {
     {"QFCurrentThread", lua::entry<openCurrentThread_L>},
     {"QFMessagingProcessor", lua::entry<openMessagingProcessor_L>},
     {"QFMessagingRequest", lua::entry<openMessagingRequest_L>},
+    {"KSDateImp", lua::entry<openKSDateImp_L>},
     {"KSKeychainManager", lua::entry<openKSKeychainManager_L>},
     {"KSPathUtilsImp", lua::entry<openKSPathUtilsImp_L>},
     {"KSPrefsImp", lua::entry<openPreferences_L>},
@@ -45,10 +47,20 @@ const luaL_Reg kCoreModules[] = {
     {"QFPlatformInfoImp", lua::entry<openQFPlatformInfoImp_L>},
     {"QFAsyncFileUtilsImp", lua::entry<openQFAsyncFileUtilsImp_L>},
     {"KSStringUtilsImp", lua::entry<openKSStringUtilsImp_L>},
+    {"QFSortOrderStringsImp", lua::entry<openQFSortOrderStringsImp_L>},
+    {"QFTableArchivingImp", lua::entry<openQFTableArchivingImp_L>},
+    {"KSArrayUtils", lua::entry<openKSArrayUtils_L>},
+    {"KSIdGeneratorImp", lua::entry<openKSIdGeneratorImp_L>},
+    {"KSTableUtilsImp", lua::entry<openKSTableUtilsImp_L>},
+    {"KSUserdataProxy", lua::entry<openKSUserdataProxy_L>},
+    {"QFArgumentsImp", lua::entry<openQFArgumentsImp_L>},
     {"QFConfiguration", lua::entry<openConfiguration_L>},
     {"QFCapabilitiesImp", lua::entry<QFCapabilitiesImp_createNamespace>},
     {"QFDigestImpl", lua::entry<openQFDigestImpl_L>},
+    {"QFQueueingImp", lua::entry<openQFQueueingImp_L>},
+    {"QFRatioImp", lua::entry<QFRatioImp_createNamespace>},
     {"QFAsyncDigestImp", lua::entry<openQFAsyncDigestImp_L>},
+    {"QFVarArgs", lua::entry<openQFVarArgs_L>},
     {"QFModels", lua::entry<luaopen_QFModels>},
     {},
 };

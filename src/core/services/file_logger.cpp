@@ -28,18 +28,11 @@ std::string logPath(std::string_view name) {
 }
 
 std::optional<std::string> timeStamp() {
-    using namespace std::chrono;
-    const auto now = floor<seconds>(platform::wallTime());
-    const auto offset = platform::zoneOffsetAt(now.count());
-    if (!offset) return std::nullopt;
-
-    const sys_seconds local(now + seconds(*offset));
-    const year_month_day date(floor<days>(local));
-    const hh_mm_ss time(local - floor<days>(local));
-    char text[64];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d ", unsigned(date.month()), unsigned(date.day()),
-                  int(date.year()), int(time.hours().count()), int(time.minutes().count()),
-                  int(time.seconds().count()));
+    const auto now = platform::localTimeAt(std::chrono::floor<std::chrono::seconds>(platform::wallTime()).count());
+    if (!now) return std::nullopt;
+    char text[80];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d ", now->month, now->day, now->year, now->hour,
+                  now->minute, now->second);
     return text;
 }
 

@@ -1,8 +1,9 @@
 // QFFileUtilsImp: the sizes and dates of files.
 
 #include "core/lua/binding/values.h"
-#include "core/utils/file_date_text.h"
+#include "core/utils/date_text.h"
 #include "core/utils/file_module.h"
+#include "core/utils/time_value.h"
 #include "platform/file_attributes.h"
 #include "platform/folder.h"
 #include "platform/local_time.h"
@@ -15,15 +16,8 @@ using platform::FileTime;
 constexpr const char* kCreationDate = "fileCreationDate";
 constexpr const char* kModificationDate = "fileModificationDate";
 
-/// Lua's dates count from 2001-01-01 00:00:00 UTC, in steps of 100 nanoseconds.
-double luaDateOf(FileTime time) {
-    constexpr double kReferenceDate = 978'307'200;
-    const uint32_t steps = time.nanoseconds / 100;
-    return static_cast<double>(time.seconds) - kReferenceDate + steps / 1e7;
-}
-
 void QFFileUtilsWin_pushDateFields(lua_State* L, FileTime time, const std::string& key) {
-    lua::setField(L, key.c_str(), luaDateOf(time));
+    lua::setField(L, key.c_str(), timeValueOf(time.seconds, time.nanoseconds));
     lua::setField(L, (key + "TimezoneOffset").c_str(), platform::zoneOffsetAt(time.seconds).value_or(0));
 }
 

@@ -7,9 +7,10 @@
 namespace qf::platform {
 namespace {
 
+namespace chrono = std::chrono;
+
 constexpr int kFirstYear = 1601;
 constexpr int kLastYear = 30827;
-constexpr int kYearZeroOfTm = 1900;
 
 /// The C library reloads its zone under a lock that ThreadSanitizer cannot see.
 constinit std::mutex zoneMutex;
@@ -18,37 +19,69 @@ constexpr bool within(int value, int lowest, int highest) {
     return value >= lowest && value <= highest;
 }
 
-}  // namespace
-
-bool CivilTime::isValid() const {
-    return within(year, kFirstYear, kLastYear) && within(month, 1, 12) && within(day, 1, 31) &&
-           (std::chrono::year(year) / month / day).ok() && within(hour, 0, 23) && within(minute, 0, 59) &&
-           within(second, 0, 59);
+chrono::sys_days dayOf(const CivilTime& time) {
+    return chrono::year(time.year) / time.month / time.day;
 }
 
-std::optional<int> zoneOffsetAt(int64_t moment) {
+}  // namespace
+
+CivilTime CivilTime::inUtc(int64_t moment) {
+    const chrono::sys_seconds time{chrono::seconds(moment)};
+    const auto midnight = chrono::floor<chrono::days>(time);
+    const chrono::year_month_day date(midnight);
+    const chrono::hh_mm_ss clock(time - midnight);
+    return {int(date.year()),           int(unsigned(date.month())),  int(unsigned(date.day())),
+            int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count())};
+}
+
+bool CivilTime::hasValidDate() const {
+    return within(year, kFirstYear, kLastYear) && within(month, 1, 12) && within(day, 1, daysInMonth(year, month));
+}
+
+bool CivilTime::hasValidTime() const {
+    return within(hour, 0, 23) && within(minute, 0, 59) && within(second, 0, 59);
+}
+
+int64_t CivilTime::momentInUtc() const {
+    const auto time = dayOf(*this) + chrono::hours(hour) + chrono::minutes(minute) + chrono::seconds(second);
+    return time.time_since_epoch().count();
+}
+
+int CivilTime::weekday() const {
+    return int(chrono::weekday(dayOf(*this)).c_encoding());
+}
+
+int daysInMonth(int year, int month) {
+    return int(unsigned((chrono::year(year) / month / chrono::last).day()));
+}
+
+std::optional<ZoneState> zoneAt(int64_t moment) {
     const time_t time = moment;
     tm fields{};
     const std::lock_guard lock(zoneMutex);
     tzset();
     if (!localtime_r(&time, &fields)) return std::nullopt;
-    return static_cast<int>(fields.tm_gmtoff);
+    return ZoneState{static_cast<int>(fields.tm_gmtoff), fields.tm_isdst > 0};
 }
 
+std::optional<int> zoneOffsetAt(int64_t moment) {
+    const auto zone = zoneAt(moment);
+    return zone ? std::optional(zone->offset) : std::nullopt;
+}
+
+std::optional<CivilTime> localTimeAt(int64_t moment) {
+    const auto offset = zoneOffsetAt(moment);
+    return offset ? std::optional(CivilTime::inUtc(moment + *offset)) : std::nullopt;
+}
+
+// Not by mktime, whose choice within a repeated hour depends on what it was asked before.
 std::optional<int64_t> momentOfLocalTime(const CivilTime& local) {
     if (!local.isValid()) return std::nullopt;
-    // -1 is a good result too; only a failure leaves the day of the week unset.
-    tm fields{.tm_sec = local.second,
-              .tm_min = local.minute,
-              .tm_hour = local.hour,
-              .tm_mday = local.day,
-              .tm_mon = local.month - 1,
-              .tm_year = local.year - kYearZeroOfTm,
-              .tm_wday = -1,
-              .tm_isdst = -1};
-    const std::lock_guard lock(zoneMutex);
-    const time_t moment = mktime(&fields);
-    return fields.tm_wday >= 0 ? std::optional<int64_t>(moment) : std::nullopt;
+    const int64_t shown = local.momentInUtc();
+    const auto before = zoneOffsetAt(shown - kSecondsPerDay), after = zoneOffsetAt(shown + kSecondsPerDay);
+    if (!before || !after) return std::nullopt;
+    const auto fits = [&](int offset) { return zoneOffsetAt(shown - offset) == offset; };
+    return shown - (*before == *after || fits(*before) || !fits(*after) ? *before : *after);
 }
 
 }  // namespace qf::platform
