@@ -24,6 +24,11 @@ inline std::string_view asText(Bytes bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+/// The text as C would see it.
+inline std::string_view upToZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
 enum class LetterCase { lower, upper };
 
 /// Two digits for each byte, the high nibble first.

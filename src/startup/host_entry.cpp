@@ -7,6 +7,7 @@
 #include "quendal/imaging.h"
 #include "quendal/ix_client.h"
 #include "quendal/lua_test.h"
+#include "quendal/rtmfp.h"
 #include "quendal/sqlite.h"
 #include "quendal/web.h"
 
@@ -61,6 +62,7 @@ void initializeNamespaces() {
     QFSQLite_initialize(nullptr);
     QFWeb_initialize();
     QFIxClient_initialize();
+    QFRtmfp_initialize();
     QFImaging_initialize();
     CorvantisModels_initialize();
     QFLuaTest_initialize();

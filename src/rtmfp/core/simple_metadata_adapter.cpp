@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::string_view kGroupPrefix = "com.vexor.rtmfp.group/";
 
-std::string_view upToZero(std::string_view text) {
-    return text.substr(0, text.find('\0'));
-}
-
 }  // namespace
 
 std::optional<Data> SimpleMetadataAdapter::encodeMetadata(std::string_view text) {
