@@ -12,6 +12,21 @@ bool areOneDatabase(sqlite3* a, sqlite3* b) {
     return a == b || (!pathOf(a).empty() && pathOf(a) == pathOf(b));
 }
 
+bool isWriting(sqlite3* connection) {
+    for (sqlite3_stmt* statement = nullptr; (statement = sqlite3_next_stmt(connection, statement));) {
+        if (sqlite3_stmt_busy(statement) && !sqlite3_stmt_readonly(statement)) return true;
+    }
+    return false;
+}
+
+/// Afterwards, finalizing them leaves the connection's error message alone, which another thread may be reading.
+/// Running ones need nothing: SQLite refuses the connection's adoption until they have ended.
+void resetIdleStatements(sqlite3* connection) {
+    for (sqlite3_stmt* statement = nullptr; (statement = sqlite3_next_stmt(connection, statement));) {
+        if (!sqlite3_stmt_busy(statement)) sqlite3_reset(statement);
+    }
+}
+
 bool backupMayGoOn(lua_State* L, int progressIndex, sqlite3_backup* backup) {
     if (!lua_isfunction(L, progressIndex)) return true;
     const lua::StackGuard guard(L);
@@ -54,7 +69,7 @@ void Database::adopt(lua_State* L, ConnectionHandle connection) {
 }
 
 void Database::removeHooks(lua_State* L) {
-    if (activeCallbacks_ > 0) HxLua_throwProgramError(L, kInUseByCallback);
+    if (active_.any()) HxLua_throwProgramError(L, kInUseByCallback);
     if (!connection_) return;
     setProgressHook(L, nullptr, 0);
     setCommitHook(L, nullptr);
@@ -72,6 +87,8 @@ void Database::close(lua_State* L) {
 ConnectionHandle Database::handOver(lua_State* L) {
     removeHooks(L);
     errorHandlers_.clear(L);
+    resetIdleStatements(connection());
+    handedOver_ = true;
     // The collation goes on reading the present order, on another thread.
     if (listOrder_) listOrder_ = std::make_shared<ListOrder>(*listOrder_);
     return std::move(connection_);
@@ -82,9 +99,19 @@ sqlite3* Database::checkConnection(lua_State* L) const {
     return connection_.get();
 }
 
+void Database::checkMayRun(lua_State* L, Effect effect) const {
+    if (handedOver_) HxLua_throwProgramError(L, kDatabaseClosed);
+    const bool writesWithinAWrite = effect == Effect::mayWrite && active_.progressCallback && isWriting(connection());
+    if (active_.backupDestination || writesWithinAWrite) HxLua_throwProgramError(L, kInUseByCallback);
+}
+
 void Database::reportError(lua_State* L, int code, const char* sql) const {
     std::optional<std::string> message;
-    if (connection_) message = sqlite3_errmsg(connection_.get());
+    if (connection_) {
+        // During an adoption, the previous owner's thread may be finalizing a statement.
+        const auto lock = lockConnection(connection());
+        message = sqlite3_errmsg(connection());
+    }
     errorHandlers_.report(L, {code, path_, std::move(message), sql});
 }
 
@@ -100,13 +127,13 @@ void Database::setCommitHook(lua_State* L, Ref<Hook> hook) {
 
 int Database::onProgress(void* database) {
     auto& self = *static_cast<Database*>(database);
-    const auto inUse = self.markInUse();
+    const auto inUse = enter(self.active_.progressCallback);
     return !self.progressHook_->consents(nullptr, [](lua_State* L) { return lua_toboolean(L, -1) != 0; });
 }
 
 int Database::onCommit(void* database) {
     auto& self = *static_cast<Database*>(database);
-    const auto inUse = self.markInUse();
+    const auto inUse = enter(self.active_.commitHook);
     return !self.commitHook_->consents(self.path_.c_str(), [](lua_State* L) { return lua::toBoolean(L, -1) != false; });
 }
 
@@ -123,8 +150,8 @@ void Database::setListOrder(lua_State* L, ListOrder order) {
 void Database::backUpTo(lua_State* L, Database& destination, int progressIndex) {
     if (areOneDatabase(connection(), destination.connection())) return;
     const int code = [&] {
-        const auto sourceInUse = markInUse();
-        const auto destinationInUse = destination.markInUse();
+        const auto sourceInUse = enter(active_.backupSource);
+        const auto destinationInUse = enter(destination.active_.backupDestination);
         return copyPages(L, connection(), destination.connection(), progressIndex);
     }();
     // SQLite leaves a backup's message with the destination.

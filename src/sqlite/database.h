@@ -15,6 +15,8 @@ constexpr const char* kInUseByCallback = "Database is in use by a callback";
 /// Every method that takes a Lua state may raise.
 class Database : public RefCounted<Database> {
 public:
+    enum class Effect { reads, mayWrite };
+
     explicit Database(std::string path) : path_(std::move(path)) {}
 
     /// Opens the file at `path()`.
@@ -31,6 +33,10 @@ public:
     sqlite3* connection() const { return connection_.get(); }
     /// Raises once closed.
     sqlite3* checkConnection(lua_State* L) const;
+
+    /// Raises when running SQL now would crash or damage the file: after a hand-over, when the connection and its hooks
+    /// are another thread's; while a backup is being written into it; and for a write in the middle of another.
+    void checkMayRun(lua_State* L, Effect effect) const;
 
     ChangeCounter& changeCounter() { return *changeCounter_; }
     ErrorHandlers& errorHandlers() { return errorHandlers_; }
@@ -49,10 +55,20 @@ public:
     void backUpTo(lua_State* L, Database& destination, int progressIndex);
 
 private:
-    /// SQLite is at work on the connection further up the stack, for as long as the result lives.
-    auto markInUse() {
-        ++activeCallbacks_;
-        return ScopeExit([this] { --activeCallbacks_; });
+    /// Work of SQLite's on the connection, further up the stack, that calls Lua code. Each can nest.
+    struct Activities {
+        int progressCallback = 0;
+        int commitHook = 0;
+        int backupSource = 0;
+        int backupDestination = 0;
+
+        bool any() const { return progressCallback || commitHook || backupSource || backupDestination; }
+    };
+
+    /// Counts the activity for as long as the result lives.
+    static auto enter(int& activity) {
+        ++activity;
+        return ScopeExit([&activity] { --activity; });
     }
 
     static int onProgress(void* database);
@@ -65,7 +81,8 @@ private:
     std::shared_ptr<ListOrder> listOrder_;
     Ref<Hook> progressHook_;
     Ref<Hook> commitHook_;
-    int activeCallbacks_ = 0;
+    Activities active_;
+    bool handedOver_ = false;
     ConnectionHandle connection_;
 };
 

@@ -71,6 +71,7 @@ const char* checkSql(lua_State* L) {
 
 int exec(Database& self, lua_State* L) {
     const char* sql = checkSql(L);
+    self.checkMayRun(L, Database::Effect::mayWrite);
     const int code = sqlite3_exec(self.checkConnection(L), sql, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) self.reportError(L, code, sql);
     return 0;
@@ -78,6 +79,7 @@ int exec(Database& self, lua_State* L) {
 
 int prepare(Database& self, lua_State* L) {
     const char* sql = checkSql(L);
+    self.checkMayRun(L, Database::Effect::reads);  // SQLite may have to read the schema
     sqlite3_stmt* prepared = nullptr;
     const char* tail = nullptr;
     const int code = sqlite3_prepare_v2(self.checkConnection(L), sql, -1, &prepared, &tail);

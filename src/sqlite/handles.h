@@ -1,4 +1,4 @@
-// Owners of SQLite's objects, and two of its calls in terms of views.
+// Owners of SQLite's objects, and a few of its calls in C++ terms.
 
 #pragma once
 
@@ -15,6 +15,13 @@ namespace qf::sqlite {
 /// SQLite keeps a closed connection alive until its last statement is finalized.
 using ConnectionHandle = Handle<sqlite3, sqlite3_close_v2>;
 using StatementHandle = Handle<sqlite3_stmt, sqlite3_finalize>;
+
+/// Keeps other threads out of the connection, if there is one, for as long as the result lives.
+inline Handle<sqlite3_mutex, sqlite3_mutex_leave> lockConnection(sqlite3* connection) {
+    sqlite3_mutex* mutex = connection ? sqlite3_db_mutex(connection) : nullptr;
+    sqlite3_mutex_enter(mutex);
+    return Handle<sqlite3_mutex, sqlite3_mutex_leave>(mutex);
+}
 
 /// The column as text, valid until the next step; nothing for NULL.
 inline std::optional<std::string_view> columnText(sqlite3_stmt* statement, int column) {

@@ -8,6 +8,11 @@ sqlite3_stmt* Statement::checkLive(lua_State* L) const {
     lua::raise(L, "Statement has been finalized");
 }
 
+void Statement::checkMayRun(lua_State* L) const {
+    if (!handle_) return;
+    owner_->checkMayRun(L, sqlite3_stmt_readonly(get()) ? Database::Effect::reads : Database::Effect::mayWrite);
+}
+
 bool Statement::reset(lua_State* L) {
     return check(L, work(L, [this] { return sqlite3_reset(get()); }));
 }

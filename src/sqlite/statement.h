@@ -18,20 +18,25 @@ public:
     /// Raises once finalized.
     sqlite3_stmt* checkLive(lua_State* L) const;
 
+    /// Raises when its database allows no binding or stepping now. Resetting and finalizing stay possible.
+    void checkMayRun(lua_State* L) const;
+
     /// Of a live statement.
     const Database& owner() const { return *owner_; }
 
     /// Steps, and calls `onRow()` for each row with the connection locked.
     template <class OnRow>
     bool read(lua_State* L, Rows rows, OnRow onRow) {
-        return check(L, work(L, [&] {
-                         int code = SQLITE_OK;
-                         while ((code = sqlite3_step(get())) == SQLITE_ROW) {
-                             onRow();
-                             if (rows == Rows::next) break;
-                         }
-                         return code;
-                     }));
+        checkMayRun(L);
+        const auto stepThrough = [&] {
+            int code = SQLITE_OK;
+            while ((code = sqlite3_step(get())) == SQLITE_ROW) {
+                onRow();
+                if (rows == Rows::next) break;
+            }
+            return code;
+        };
+        return check(L, work(L, stepThrough));
     }
 
     bool reset(lua_State* L);
@@ -54,13 +59,9 @@ private:
     template <class Call>
     int work(lua_State* L, Call call) {
         checkIdle(L);
-        sqlite3_mutex* mutex = get() ? sqlite3_db_mutex(sqlite3_db_handle(get())) : nullptr;
-        sqlite3_mutex_enter(mutex);
+        const auto lock = lockConnection(sqlite3_db_handle(get()));
         working_ = true;
-        const ScopeExit done([&] {
-            working_ = false;
-            sqlite3_mutex_leave(mutex);
-        });
+        const ScopeExit done([this] { working_ = false; });
         return call();
     }
 

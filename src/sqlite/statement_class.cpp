@@ -163,12 +163,14 @@ int checkParameter(const Statement& self, lua_State* L, int index) {
 
 int bind(Statement& self, lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 2 || lua_gettop(L) == 3, "lua_gettop( L ) == 2 || lua_gettop( L ) == 3");
+    self.checkMayRun(L);
     const int parameter = checkParameter(self, L, 2);
     self.check(L, bindValue(L, 3, self.get(), parameter));
     return 0;
 }
 
 int bindByPosition(Statement& self, lua_State* L) {
+    self.checkMayRun(L);
     const int given = lua_gettop(L) - kSelf;
     const int wanted = sqlite3_bind_parameter_count(self.get());
     for (int parameter = 1; parameter <= wanted; ++parameter) {

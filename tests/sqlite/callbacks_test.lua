@@ -129,6 +129,26 @@ function Tests.testCallbacksMayReplaceThemselvesButNotEndTheWork(t)
     end
 end
 
+function Tests.testAProgressCallbackCannotWriteInTheMiddleOfAWrite(t)
+    local db = Sql.open(t)
+    db:exec("CREATE TABLE p(a); CREATE INDEX i ON p(a); INSERT INTO p " .. Sql.counting(10))
+    local insert, count, outcomes = db:prepare("INSERT INTO p VALUES (0)"), db:prepare("SELECT count(*) FROM p"), nil
+    local function try(...) return select(2, pcall(...)) or "done" end
+    local function runInterrupted(sql)
+        local statement = db:prepare(sql)
+        db:setProgressCallback(function()
+            db:setProgressCallback(nil)
+            outcomes = { try(db.exec, db, "INSERT INTO p VALUES (0)"), try(insert.step, insert), try(count.gatherArray, count) }
+            return true
+        end, 20)
+        statement:gatherArray()
+        return outcomes
+    end
+    Check.equal(runInterrupted("UPDATE p SET a = -a"), { kInUse, kInUse, { 10 } })
+    Check.equal(runInterrupted(kLongQuery), { "done", "done", { 12 } })
+    Check.equal(Sql.column(db, "PRAGMA integrity_check"), { "ok" })
+end
+
 function Tests.testClosingLetsTheCallbacksGo(t)
     for _, ending in ipairs { "close", "createTransitableRefAndClose" } do
         local db, weak = Sql.open(t), setmetatable({}, { __mode = "k" })

@@ -110,6 +110,30 @@ Tests.testAConnectionMovesThroughThreeProcessors = Check.async(function(t)
     Check.equal(descriptorsIn(folder), 0)
 end)
 
+function Tests.testStatementsStayOutOfAConnectionThatWasHandedOver(t)
+    local old = Sql.open(t)
+    old:exec("CREATE TABLE p(a)")
+    local insert, running = old:prepare("INSERT INTO p VALUES (?)"), old:prepare("INSERT INTO p VALUES (1) RETURNING a")
+    running:step()
+    local transitable = old:createTransitableRefAndClose()
+    running:reset()
+
+    local new, commits = Sql.open(t, transitable), 0
+    new:setCommitHook(function() commits = commits + 1 end)
+    for _, method in ipairs { "bind", "bindByPosition", "step", "gatherArray" } do
+        Check.raises("Database has been closed", insert[method], insert, 1)
+    end
+    insert:finalize()
+    running:finalize()
+    Check.equal({ commits, Sql.value(new, "SELECT count(*) FROM p") }, { 0, 1 })
+
+    -- Ending this one would commit, and so call the next owner's hook.
+    running = new:prepare("INSERT INTO p VALUES (2) RETURNING a")
+    running:step()
+    Check.raises("due to active statements", makeDatabase, new:createTransitableRefAndClose())
+    running:finalize()
+end
+
 function Tests.testCollectionClosesWhatWasForgotten(t)
     local folder = Check.output("realpath", Check.tempFolder(t))
     makeDatabase(folder .. "/a.db"):prepare("SELECT 1"):step()
@@ -125,15 +149,23 @@ function Tests.testBackupProgress(t)
     source:onlineBackup(destination, function() end)
     Check.equal(Sql.column(destination, "SELECT name FROM sqlite_master"), { "old" })
 
-    local fractions, errors = {}, {}
+    local fractions, errors, query = {}, {}, destination:prepare("SELECT * FROM old")
+    local function failure(...) return select(2, pcall(...)) end
     source:onlineBackup(destination, function(fraction)
         fractions[#fractions + 1] = fraction
-        errors = { select(2, pcall(source.close, source)), select(2, pcall(source.createTransitableRefAndClose, destination)) }
+        errors = {
+            failure(source.close, source),
+            failure(destination.createTransitableRefAndClose, destination),
+            failure(destination.exec, destination, "SELECT * FROM old"),
+            failure(destination.prepare, destination, "SELECT * FROM old"),
+            failure(query.gatherArray, query),
+            failure(Sql.value, source, "SELECT count(*) FROM big"),
+        }
         error("ignored")
     end)
     local pages = Sql.value(source, "PRAGMA page_count")
     Check.equal(fractions, { 50 / pages, 100 / pages, 150 / pages, 200 / pages })
-    Check.equal(errors, { kInUse, kInUse })
+    Check.equal(errors, { kInUse, kInUse, kInUse, kInUse, kInUse, 200 })
     Check.equal(Sql.value(destination, "SELECT count(*) FROM big"), 200)
 end
 
