@@ -12,9 +12,9 @@ bool areOneDatabase(sqlite3* a, sqlite3* b) {
     return a == b || (!pathOf(a).empty() && pathOf(a) == pathOf(b));
 }
 
-bool isWriting(sqlite3* connection) {
+bool hasRunningStatement(sqlite3* connection) {
     for (sqlite3_stmt* statement = nullptr; (statement = sqlite3_next_stmt(connection, statement));) {
-        if (sqlite3_stmt_busy(statement) && !sqlite3_stmt_readonly(statement)) return true;
+        if (sqlite3_stmt_busy(statement)) return true;
     }
     return false;
 }
@@ -101,8 +101,9 @@ sqlite3* Database::checkConnection(lua_State* L) const {
 
 void Database::checkMayRun(lua_State* L, Effect effect) const {
     if (handedOver_) HxLua_throwProgramError(L, kDatabaseClosed);
-    const bool writesWithinAWrite = effect == Effect::mayWrite && active_.progressCallback && isWriting(connection());
-    if (active_.backupDestination || writesWithinAWrite) HxLua_throwProgramError(L, kInUseByCallback);
+    if (active_.backupDestination || (active_.progressCallback && effect == Effect::mayWrite)) {
+        HxLua_throwProgramError(L, kInUseByCallback);
+    }
 }
 
 void Database::reportError(lua_State* L, int code, const char* sql) const {
@@ -149,6 +150,11 @@ void Database::setListOrder(lua_State* L, ListOrder order) {
 
 void Database::backUpTo(lua_State* L, Database& destination, int progressIndex) {
     if (areOneDatabase(connection(), destination.connection())) return;
+    // SQLite refuses only statements on the main file. But if the callback ended any other, if only by collecting it,
+    // that would commit the half-made copy.
+    if (lua_isfunction(L, progressIndex) && hasRunningStatement(destination.connection())) {
+        return errorHandlers_.report(L, {SQLITE_ERROR, path_, "destination database is in use", "onlineBackup"});
+    }
     const int code = [&] {
         const auto sourceInUse = enter(active_.backupSource);
         const auto destinationInUse = enter(destination.active_.backupDestination);

@@ -35,7 +35,8 @@ public:
     sqlite3* checkConnection(lua_State* L) const;
 
     /// Raises when running SQL now would crash or damage the file: after a hand-over, when the connection and its hooks
-    /// are another thread's; while a backup is being written into it; and for a write in the middle of another.
+    /// are another thread's; while a backup is being written into it; and for a write from the progress callback,
+    /// which also runs while the schema is half loaded: a row written then would miss its indexes.
     void checkMayRun(lua_State* L, Effect effect) const;
 
     ChangeCounter& changeCounter() { return *changeCounter_; }

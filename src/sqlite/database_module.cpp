@@ -79,7 +79,7 @@ int exec(Database& self, lua_State* L) {
 
 int prepare(Database& self, lua_State* L) {
     const char* sql = checkSql(L);
-    self.checkMayRun(L, Database::Effect::reads);  // SQLite may have to read the schema
+    self.checkMayRun(L, Database::Effect::mayWrite);
     sqlite3_stmt* prepared = nullptr;
     const char* tail = nullptr;
     const int code = sqlite3_prepare_v2(self.checkConnection(L), sql, -1, &prepared, &tail);

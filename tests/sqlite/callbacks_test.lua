@@ -129,24 +129,31 @@ function Tests.testCallbacksMayReplaceThemselvesButNotEndTheWork(t)
     end
 end
 
-function Tests.testAProgressCallbackCannotWriteInTheMiddleOfAWrite(t)
-    local db = Sql.open(t)
-    db:exec("CREATE TABLE p(a); CREATE INDEX i ON p(a); INSERT INTO p " .. Sql.counting(10))
-    local insert, count, outcomes = db:prepare("INSERT INTO p VALUES (0)"), db:prepare("SELECT count(*) FROM p"), nil
-    local function try(...) return select(2, pcall(...)) or "done" end
-    local function runInterrupted(sql)
-        local statement = db:prepare(sql)
-        db:setProgressCallback(function()
-            db:setProgressCallback(nil)
-            outcomes = { try(db.exec, db, "INSERT INTO p VALUES (0)"), try(insert.step, insert), try(count.gatherArray, count) }
-            return true
-        end, 20)
-        statement:gatherArray()
-        return outcomes
-    end
-    Check.equal(runInterrupted("UPDATE p SET a = -a"), { kInUse, kInUse, { 10 } })
-    Check.equal(runInterrupted(kLongQuery), { "done", "done", { 12 } })
-    Check.equal(Sql.column(db, "PRAGMA integrity_check"), { "ok" })
+-- It runs while the schema is being loaded too, when a table is known and its index is not yet.
+function Tests.testAProgressCallbackCannotWrite(t)
+    local path = Check.tempFolder(t) .. "/a.db"
+    local db = Sql.open(t, path)
+    db:exec("CREATE TABLE p(a); CREATE INDEX i ON p(a)")
+    db:close()
+
+    db = Sql.open(t, path)
+    local errors = {}
+    local function try(...) errors[select(2, pcall(...)) or "none"] = true end
+    db:setProgressCallback(function()
+        try(db.exec, db, "INSERT INTO p VALUES (1)")
+        try(db.prepare, db, "INSERT INTO p VALUES (1)")
+        return true
+    end, 1)
+    local insert, count = db:prepare("INSERT INTO p VALUES (1)"), db:prepare("SELECT count(*) FROM p")
+    local rows
+    db:setProgressCallback(function()
+        db:setProgressCallback(nil)
+        try(insert.step, insert)
+        rows = count:gatherArray()
+        return true
+    end)
+    db:exec(kLongQuery)
+    Check.equal({ errors, rows }, { { [kInUse] = true }, { 0 } })
 end
 
 function Tests.testClosingLetsTheCallbacksGo(t)

@@ -180,6 +180,14 @@ function Tests.testBackupsThatCannotBeMade(t)
     Check.equal(Check.raises("in use", source.onlineBackup, source, destination),
         'Database "' .. folder .. '/a.db": destination database is in use\n  sql: onlineBackup (error code 1)')
 
+    destination:exec("COMMIT; CREATE TEMP TABLE q AS SELECT 1")
+    local running = destination:prepare("SELECT * FROM temp.q")
+    running:step()
+    Check.raises("destination database is in use", source.onlineBackup, source, destination, function()
+        running:finalize()
+        return true
+    end)
+
     local otherPageSize = Sql.open(t)
     otherPageSize:exec("PRAGMA page_size = 512; CREATE TABLE p(a)")
     Check.raises("readonly database\n  sql: onlineBackup (error code 8)", source.onlineBackup, source, otherPageSize)
