@@ -22,7 +22,7 @@ struct HxTransitQueue {
             OpenTable& table = openTables.back();
             table.entries.push_back(std::move(value));
             if (table.entries.size() < table.expected) return;
-            value.content = std::move(table.entries);
+            value = {std::move(table.entries)};
             openTables.pop_back();
         }
         values.push_back(std::move(value));

@@ -12,7 +12,7 @@ constexpr size_t kGroupCharacters = 4;
 
 constexpr auto kValues = [] {
     std::array<uint8_t, 256> values{};
-    for (uint8_t value = 0; value < kAlphabet.size(); ++value) values[static_cast<uint8_t>(kAlphabet[value])] = value;
+    for (size_t value = 0; value < kAlphabet.size(); ++value) values[static_cast<uint8_t>(kAlphabet[value])] = value;
     return values;
 }();
 

@@ -12,7 +12,7 @@ namespace qf {
 template <std::integral Int>
 constexpr std::optional<Int> truncateTo(double value) {
     constexpr auto kLowest = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double kBeyond = 2 * static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1);
+    constexpr double kBeyond = 2 * static_cast<double>(Int{1} << (std::numeric_limits<Int>::digits - 1));
     if ((value >= kLowest || value > kLowest - 1) && value < kBeyond) return static_cast<Int>(value);
     return std::nullopt;
 }
