@@ -12,7 +12,8 @@ constexpr size_t kGroupCharacters = 4;
 
 constexpr auto kValues = [] {
     std::array<uint8_t, 256> values{};
-    for (size_t value = 0; value < kAlphabet.size(); ++value) values[static_cast<uint8_t>(kAlphabet[value])] = value;
+    for (size_t value = 0; value < kAlphabet.size(); ++value)
+        values[static_cast<uint8_t>(kAlphabet[value])] = static_cast<uint8_t>(value);
     return values;
 }();
 
