@@ -1,4 +1,4 @@
--- The rapidjson module beside lua-cjson, and how the validator's time grows with the size of a document.
+-- The rapidjson module beside lua-cjson, and how the validators' time grows with the size of a document.
 
 local Bench = require "Bench"
 local cjson = require "cjson"
@@ -35,8 +35,15 @@ Bench.atLeast("decode 10,000 records: speed against lua-cjson",
 Bench.atLeast("encode 10,000 records: speed against lua-cjson",
     timeRatio(function() cjson.encode(records) end, function() json.encode(records) end), 1.75)
 
+local validators = {
+    { "own", function(schema, text) return createForSchema(schema):validate(text) == nil end },
+    { "SchemaValidator", function(schema, text)
+        return json.SchemaValidator(json.SchemaDocument(schema)):validate(json.Document(text))
+    end },
+}
+
 -- Compiles a schema about `count` members and checks a valid document against it.
-local function validation(keyword, count)
+local function validation(accepts, keyword, count)
     local names, object, schemas, elements = {}, {}, {}, {}
     for i = 1, count do
         names[i] = "member" .. i
@@ -45,10 +52,13 @@ local function validation(keyword, count)
     local content = { required = names, properties = schemas, uniqueItems = true }
     local schema = json.encode { [keyword] = content[keyword] }
     local document = json.encode(keyword == "uniqueItems" and elements or object)
-    return function() assert(createForSchema(schema):validate(document) == nil) end
+    return function() assert(accepts(schema, document)) end
 end
 
-for _, keyword in ipairs { "required", "properties", "uniqueItems" } do
-    Bench.atMost(keyword .. ": time for 10,000 members against 1,000 (quadratic is 100)",
-        timeRatio(validation(keyword, 10000), validation(keyword, 1000)), 25)
+for _, validator in ipairs(validators) do
+    local name, accepts = unpack(validator)
+    for _, keyword in ipairs { "required", "properties", "uniqueItems" } do
+        Bench.atMost(("%s, %s: 10,000 members against 1,000 (quadratic is 100)"):format(name, keyword),
+            timeRatio(validation(accepts, keyword, 10000), validation(accepts, keyword, 1000)), 25)
+    end
 end

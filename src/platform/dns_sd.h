@@ -14,8 +14,8 @@ namespace qf::platform::dnssd {
 using Error = int32_t;
 constexpr Error kDNSServiceErr_NameConflict = -65548;
 constexpr Error kDNSServiceErr_ServiceNotRunning = -65563;
-/// Our own: a name, type or domain is not UTF-8, and the service was not asked.
-constexpr Error kMalformedText = 1;
+/// Our own, without asking the service: a name, type or domain is no proper text, or a TXT value is over 255 bytes.
+constexpr Error kInvalidArgument = 1;
 
 constexpr uint32_t kDNSServiceFlagsMoreComing = 0x1;
 constexpr uint32_t kDNSServiceFlagsAdd = 0x2;
@@ -64,8 +64,8 @@ class Service {
 public:
     virtual ~Service() = default;
 
-    /// Makes the wire form of entries whose values have at most 255 bytes.
-    virtual Error encodeTxt(const std::map<std::string, std::string>& entries, std::string& record) = 0;
+    /// Makes the wire form. The first entry that does not fit decides the error.
+    virtual Error buildTxtRecord(const std::map<std::string, std::string>& entries, std::string& record) = 0;
 
     virtual Opened publish(const Registration& registration) = 0;
     virtual Opened browse(const std::string& type, const std::string& domain) = 0;

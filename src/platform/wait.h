@@ -20,6 +20,8 @@ struct Watch {
     Readiness wanted = Readiness::readable;
     /// Set by `waitForDescriptors`.
     bool ready = false;
+    /// Set with `ready` when the descriptor has failed or was hung up.
+    bool broken = false;
 };
 
 /// Waits until a watch is ready or `timeout` has passed (for ever without one), and tells how many are ready. A signal

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -33,6 +34,7 @@ struct Network {
     }
 
     std::deque<Line> lines;
+    std::optional<int> descriptorOfAll;
     std::atomic<int> open{0};
     std::atomic<int> descriptorsAskedFor{0};
 };
@@ -46,7 +48,7 @@ struct FakeRequest final : platform::dnssd::Request {
 
     int descriptor() const override {
         ++network.descriptorsAskedFor;
-        return line.readable.descriptor();
+        return network.descriptorOfAll.value_or(line.readable.descriptor());
     }
 
     Error takeReplies(std::vector<Reply>& replies) override {
@@ -64,7 +66,7 @@ struct FakeRequest final : platform::dnssd::Request {
 struct FakeService final : platform::dnssd::Service {
     explicit FakeService(Network& shared) : network(shared) {}
 
-    Error encodeTxt(const TxtMap&, std::string&) override { return 0; }
+    Error buildTxtRecord(const TxtMap&, std::string&) override { return 0; }
     Opened publish(const platform::dnssd::Registration&) override { return open(); }
     Opened resolve(const std::string&, const std::string&, const std::string&) override { return open(); }
     Opened browse(const std::string& type, const std::string&) override {
@@ -132,6 +134,17 @@ TEST_F(HandlerTest, AfterABrokenConnectionEveryCallIsAnsweredAndStartRecovers) {
     EXPECT_EQ(network.open, 0);
     EXPECT_EQ(browse().get().code, ResultCode::success);
     EXPECT_EQ(browse("_huge._tcp").get().code, ResultCode::outOfMemory);
+}
+
+TEST_F(HandlerTest, ADescriptorThatIsHungUpCountsAsABrokenConnection) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const platform::Descriptor readEnd(ends[0]);
+    close(ends[1]);
+    network.descriptorOfAll = readEnd.get();
+
+    browse().wait();
+    EXPECT_EQ(browse().get().code, ResultCode::notStarted);
 }
 
 TEST_F(HandlerTest, WithAHundredRequestsOpenTheResponderWakesOnlyForWork) {

@@ -10,7 +10,7 @@ local kServiceNotRunning = -65563
 Tests.testEveryCallIsAnsweredWithItsCode = Check.async(function()
     local cases = {
         -- when stopped, when started, the call
-        { 1, 7, "publishService", "Name", "_photo._tcp", 80, { a = 1 } },
+        { 1, 7, "publishService", "Name", "_photo._tcp", 80, { a = 1, b = ("x"):rep(256) } },
         { 1, 3, "publishService", "Name", "_photo._tcp", 80, { a = ("x"):rep(256) } },
         { 3, 3, "publishService", "Name", "", 80 },
         { 1, 7, "browseForServices", "_photo._tcp", {} },

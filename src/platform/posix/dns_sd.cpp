@@ -18,10 +18,22 @@ const char* nullWhenEmpty(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
-/// The system's library ends the process when it is given a text that is not UTF-8.
+constexpr bool isNoncharacter(char32_t c) {
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+/// A text that is not UTF-8 makes the system's library end this process, and a noncharacter ends the system's daemon.
+bool isProperText(const std::string& text) {
+    if (!g_utf8_validate(text.c_str(), -1, nullptr)) return false;
+    for (const char* next = text.c_str(); *next; next = g_utf8_next_char(next)) {
+        if (isNoncharacter(g_utf8_get_char(next))) return false;
+    }
+    return true;
+}
+
 template <class... Texts>
-bool areUtf8(const Texts&... texts) {
-    return (g_utf8_validate(texts.c_str(), -1, nullptr) && ...);
+bool areProperTexts(const Texts&... texts) {
+    return (isProperText(texts) && ...);
 }
 
 class SystemRequest final : public Request {
@@ -94,7 +106,7 @@ private:
 
 class SystemService final : public Service {
 public:
-    Error encodeTxt(const std::map<std::string, std::string>& entries, std::string& record) override {
+    Error buildTxtRecord(const std::map<std::string, std::string>& entries, std::string& record) override {
         struct Builder {
             Builder() { Library::get().TXTRecordCreate(&txt, sizeof buffer, buffer); }
             ~Builder() { Library::get().TXTRecordDeallocate(&txt); }
@@ -103,6 +115,7 @@ public:
         } builder;
 
         for (const auto& [key, value] : entries) {
+            if (value.size() > UINT8_MAX) return kInvalidArgument;
             const auto length = static_cast<uint8_t>(value.size());
             if (const Error error = library_.TXTRecordSetValue(&builder.txt, key.c_str(), length, value.data())) {
                 return error;
@@ -114,7 +127,7 @@ public:
     }
 
     Opened publish(const Registration& wanted) override {
-        if (!areUtf8(wanted.name, wanted.type, wanted.domain)) return {kMalformedText};
+        if (!areProperTexts(wanted.name, wanted.type, wanted.domain)) return {kInvalidArgument};
         const auto start = [&](ServiceRef* reference, void* context) {
             return library_.DNSServiceRegister(reference, kNoFlags, kAnyInterface, nullWhenEmpty(wanted.name),
                                                wanted.type.c_str(), nullWhenEmpty(wanted.domain), nullptr,
@@ -126,7 +139,7 @@ public:
     }
 
     Opened browse(const std::string& type, const std::string& domain) override {
-        if (!areUtf8(type, domain)) return {kMalformedText};
+        if (!areProperTexts(type, domain)) return {kInvalidArgument};
         return SystemRequest::open([&](ServiceRef* reference, void* context) {
             return library_.DNSServiceBrowse(reference, kNoFlags, kAnyInterface, type.c_str(), nullWhenEmpty(domain),
                                              SystemRequest::browsed, context);
@@ -134,7 +147,7 @@ public:
     }
 
     Opened resolve(const std::string& name, const std::string& type, const std::string& domain) override {
-        if (!areUtf8(name, type, domain)) return {kMalformedText};
+        if (!areProperTexts(name, type, domain)) return {kInvalidArgument};
         return SystemRequest::open([&](ServiceRef* reference, void* context) {
             return library_.DNSServiceResolve(reference, kNoFlags, kAnyInterface, name.c_str(), type.c_str(),
                                               domain.c_str(), SystemRequest::resolved, context);

@@ -5,25 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/file_calls.h"
 #include "platform/posix/system_call.h"
 #include "platform/system_path.h"
 
 namespace qf::platform {
 namespace {
-
-constexpr mode_t kNewFileMode = 0666;
-
-/// Without O_NONBLOCK, opening a pipe would wait for its other end.
-Descriptor openFile(const std::string& systemPath, int flags) {
-    return Descriptor(retryInterrupted(
-        [&] { return ::open(systemPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kNewFileMode); }));
-}
-
-/// Only a lock that somebody else holds is a failure: some file systems have no locks.
-std::error_code lock(const Descriptor& file, int kind) {
-    if (flock(file.get(), kind | LOCK_NB) != 0 && errno == EWOULDBLOCK) return lastError();
-    return {};
-}
 
 /// False when a replacing writer got to the file between its creation and the lock. A reader that did has found it
 /// empty, and sharing its lock keeps writers out just as well.
@@ -49,20 +36,6 @@ std::error_code discardContents(const Descriptor& file, uint64_t expectedSize) {
     if (const auto error = lock(file, LOCK_EX)) return error;
     if (const auto error = checkRoomToGrow(file, status.st_size, expectedSize)) return error;
     return errorOf(retryInterrupted([&] { return ftruncate(file.get(), 0); }));
-}
-
-std::error_code writeAll(const Descriptor& file, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = retryInterrupted([&] { return ::write(file.get(), bytes.data(), bytes.size()); });
-        if (written < 0) return lastError();
-        if (written == 0) return std::make_error_code(std::errc::io_error);
-        bytes = bytes.subspan(static_cast<size_t>(written));
-    }
-    return {};
-}
-
-std::span<const uint8_t> bytesOf(std::string_view text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace

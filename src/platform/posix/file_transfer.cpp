@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/creation_time.h"
 #include "platform/posix/entry_path.h"
+#include "platform/posix/file_calls.h"
 #include "platform/posix/system_call.h"
 
 namespace qf::platform {
@@ -67,15 +68,9 @@ std::error_code copyInto(FileWriter& copy, Source& source) {
     return {};
 }
 
-std::error_code sync(int descriptor) {
-    // EINVAL: the file system has nothing of the kind to flush.
-    if (retryInterrupted([&] { return fsync(descriptor); }) == 0 || errno == EINVAL) return {};
-    return lastError();
-}
-
 std::error_code syncFolderOf(std::string_view path) {
     const Descriptor folder(open(splitEntryPath(path).folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder ? sync(folder.get()) : std::error_code();
+    return folder ? flushToDisk(folder) : std::error_code();
 }
 
 /// Takes away the old name of a file that has two now, or else the new one.
@@ -94,7 +89,7 @@ std::error_code moveAcrossVolumes(std::string_view sourcePath, std::string_view 
 
     if (const auto created = creationTimeOf(toEntryPath(sourcePath))) storeCreationTime(copy->descriptor(), *created);
     if (const auto error = copyInto(*copy, *source)) return error;
-    if (const auto error = sync(copy->descriptor().get())) return error;
+    if (const auto error = flushToDisk(copy->descriptor())) return error;
     if (const auto error = syncFolderOf(destination)) return error;
     if (const auto error = copy->finish()) return error;
     return dropOldName(toEntryPath(sourcePath), toSystemPath(destination));

@@ -31,7 +31,7 @@ Result<size_t> waitForDescriptors(std::span<Watch> watches, std::optional<std::c
     std::vector<pollfd> entries;
     entries.reserve(watches.size());
     for (Watch& watch : watches) {
-        watch.ready = false;
+        watch.ready = watch.broken = false;
         entries.push_back({watch.descriptor, eventsFor(watch.wanted), 0});
     }
 
@@ -40,6 +40,7 @@ Result<size_t> waitForDescriptors(std::span<Watch> watches, std::optional<std::c
     for (size_t i = 0; i < watches.size(); ++i) {
         if (entries[i].revents & POLLNVAL) return std::errc::bad_file_descriptor;
         watches[i].ready = entries[i].revents != 0;
+        watches[i].broken = entries[i].revents & (POLLERR | POLLHUP);
     }
     return static_cast<size_t>(count);
 }

@@ -9,7 +9,7 @@ namespace {
 using namespace platform::dnssd;
 
 ResultValue failureOf(Error error) {
-    if (error == kMalformedText) return {ResultCode::invalidArgument};
+    if (error == kInvalidArgument) return {ResultCode::invalidArgument};
     return {ResultCode::serviceError, static_cast<uint64_t>(int64_t{error})};
 }
 
@@ -26,8 +26,7 @@ std::string makeFullName(const Reply& reply) {
 
 ResultValue OpenRequests::publish(const QFBonjourService& service) {
     Registration registration{service.name, service.type, service.domain, service.port, {}, service.autoRename};
-    ResultValue built = buildTxtRecord(service.txt, registration.txtRecord);
-    if (built.code != ResultCode::success) return built;
+    if (const Error error = service_.buildTxtRecord(service.txt, registration.txtRecord)) return failureOf(error);
     return enter(RequestKind::publish, service_.publish(registration));
 }
 
@@ -35,8 +34,8 @@ ResultValue OpenRequests::update(uint64_t id, const TxtMap& txt) {
     platform::dnssd::Request* request = find(RequestKind::publish, id);
     if (!request) return {ResultCode::invalidArgument};
     std::string record;
-    ResultValue built = buildTxtRecord(txt, record);
-    return built.code == ResultCode::success ? resultOf(request->updateTxt(record)) : built;
+    if (const Error error = service_.buildTxtRecord(txt, record)) return failureOf(error);
+    return resultOf(request->updateTxt(record));
 }
 
 ResultValue OpenRequests::browse(const std::string& type, const std::string& domain) {
@@ -56,14 +55,6 @@ ResultValue OpenRequests::close(RequestKind kind, uint64_t id) {
 platform::dnssd::Request* OpenRequests::find(RequestKind kind, uint64_t id) const {
     const auto found = entries_.find(id);
     return found != entries_.end() && found->second.kind == kind ? found->second.request.get() : nullptr;
-}
-
-ResultValue OpenRequests::buildTxtRecord(const TxtMap& txt, std::string& record) {
-    constexpr size_t kLongestValue = 255;
-    for (const auto& [key, value] : txt) {
-        if (value.size() > kLongestValue) return {ResultCode::invalidArgument};
-    }
-    return resultOf(service_.encodeTxt(txt, record));
 }
 
 ResultValue OpenRequests::enter(RequestKind kind, Opened opened) {

@@ -33,7 +33,6 @@ public:
 
 private:
     platform::dnssd::Request* find(RequestKind kind, uint64_t id) const;
-    ResultValue buildTxtRecord(const TxtMap& txt, std::string& record);
     ResultValue enter(RequestKind kind, platform::dnssd::Opened opened);
 
     void registerReply(uint64_t id, const platform::dnssd::Reply& reply);

@@ -74,6 +74,7 @@ bool Responder::serve(OpenRequests& requests) {
 
     // Replies come first, because a job may close a request that is in these lists.
     for (size_t i = 0; i < ids.size(); ++i) {
+        if (watches[i].broken) return false;
         if (watches[i].ready && !requests.processReplies(ids[i])) return false;
     }
     return !watches.back().ready || drainJobs(requests);

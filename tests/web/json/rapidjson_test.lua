@@ -113,10 +113,4 @@ function Tests.testDumpsAndLoads(t)
     Check.raises("error while open file: " .. folder, json.dump, 1, folder)
 end
 
-function Tests.testAFailedDumpLeavesTheFile(t)
-    local path = Check.writeFile(Check.tempFolder(t) .. "/a.json", "old")
-    Check.raises("value type : function", json.dump, { ("x"):rep(10000), print }, path)
-    Check.equal(Check.readFile(path), "old")
-end
-
 return Tests

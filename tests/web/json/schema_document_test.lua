@@ -55,6 +55,26 @@ function Tests.testMembersThatOnlyAPatternCovers()
     }
 end
 
+function Tests.testFindsEachNameAndEachRepeatAmongMany()
+    local names, numbers = {}, {}
+    for i = 1, 23 do names[i], numbers[i] = "n" .. i * 7 % 23, i end
+    for i, name in ipairs(names) do
+        local schema = { required = names, properties = { [name] = { type = "null" } }, dependencies = { a = { "z" } } }
+        local object = {}
+        for _, other in ipairs(names) do object[other] = other ~= name and 1 or nil end
+        Check.equal(verdict(schema, json.encode(object)), failure("required", ""))
+        object[name] = 1
+        Check.equal(verdict(schema, json.encode(object)), failure("type", "/" .. name))
+        object[name], object.a = json.null, 1
+        Check.equal(verdict(schema, json.encode(object)), failure("dependencies", ""))
+        object.z = 1
+        Check.equal(verdict(schema, json.encode(object)), true)
+
+        numbers[24] = i
+        Check.equal(verdict({ uniqueItems = true }, json.encode(numbers)), failure("uniqueItems", "/23"))
+    end
+end
+
 function Tests.testOddSchemasThatStillHaveAMeaning()
     checkVerdicts {
         { '{"properties":{"a":{"items":{"$ref":"#"}}},"type":"object"}', '{"a":[{},{"a":[1]}]}',

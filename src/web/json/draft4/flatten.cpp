@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +38,29 @@ Value checkedPattern(const Value& expression) {
         throw InvalidSchema("cannot compile the pattern " + std::string(textOf(expression)));
     }
     return {expression, heap};
+}
+
+/// Every member name that `schema` mentions, with what "properties" says of it, or null.
+std::map<std::string_view, const Value*> namedMembers(const Value& schema) {
+    std::map<std::string_view, const Value*> named;
+    const auto addNames = [&](const Value& names) {
+        if (!names.IsArray()) return;
+        for (const Value& name : names.GetArray()) {
+            if (name.IsString()) named.try_emplace(textOf(name));
+        }
+    };
+
+    if (const Value* properties = findMember(schema, "properties"); properties && properties->IsObject()) {
+        for (const auto& member : properties->GetObject()) named[textOf(member.name)] = &member.value;
+    }
+    if (const Value* required = findMember(schema, "required")) addNames(*required);
+    if (const Value* dependencies = findMember(schema, "dependencies"); dependencies && dependencies->IsObject()) {
+        for (const auto& member : dependencies->GetObject()) {
+            named.try_emplace(textOf(member.name));
+            addNames(member.value);
+        }
+    }
+    return named;
 }
 
 class Flattener {
@@ -102,11 +126,11 @@ private:
         return references;
     }
 
-    Value copyProperties(const Value& properties) {
+    Value copyProperties(const Value& schema) {
         Value result(rapidjson::kObjectType);
-        for (const auto& member : properties.GetObject()) {
-            const Value& schema = member.value.IsObject() ? member.value : anything_;
-            result.AddMember(Value(member.name, heap), referenceTo(schema, Subject::part), heap);
+        for (const auto& [name, inner] : namedMembers(schema)) {
+            Value key(name.data(), static_cast<rapidjson::SizeType>(name.size()), heap);
+            result.AddMember(key, referenceTo(inner && inner->IsObject() ? *inner : anything_, Subject::part), heap);
         }
         return result;
     }
@@ -153,7 +177,6 @@ private:
         }
         if (keyword == "not") return referenceTo(content, Subject::sameValue);
         if (keyword == "pattern") return content.IsString() ? checkedPattern(content) : Value();
-        if (keyword == "properties") return content.IsObject() ? copyProperties(content) : Value();
         if (keyword == "patternProperties") return copyPatternProperties(content);
         if (keyword == "dependencies") return content.IsObject() ? copyDependencies(content) : Value();
         const bool plain = std::find(kPlainKeywords.begin(), kPlainKeywords.end(), keyword) != kPlainKeywords.end();
@@ -162,7 +185,9 @@ private:
 
     Value copy(const Value& schema) {
         Value result(rapidjson::kObjectType);
+        result.AddMember("properties", copyProperties(schema), heap);
         for (const auto& member : schema.GetObject()) {
+            if (textOf(member.name) == "properties") continue;
             Value content = copyContent(textOf(member.name), member.value);
             result.AddMember(Value(member.name, heap), content, heap);
         }

@@ -1,11 +1,13 @@
-// Specialisations that replace the few members of RapidJSON 1.1.0's validator which plain input can crash. Include this
-// header in place of <rapidjson/schema.h>.
+// Specialisations that replace the few members of RapidJSON 1.1.0's validator which plain input can crash or make
+// quadratic. Include this header in place of <rapidjson/schema.h>.
 
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "web/json/draft4/validation_memory.h"
 #include "web/json/rapid.h"
 // RapidJSON's own headers follow.
 #include <rapidjson/schema.h>
@@ -16,6 +18,28 @@ namespace qf::json::draft4 {
 
 /// Compiled from the result of `flatten`.
 using SchemaDocument = rapidjson::GenericSchemaDocument<Value, Heap>;
+using BaseValidator =
+    rapidjson::GenericSchemaValidator<SchemaDocument, rapidjson::BaseReaderHandler<>, ValidationMemory>;
+
+/// The hashes of an array's elements so far, in sorted runs: one of 2^n hashes for each bit n that is set in their
+/// count.
+using ElementHashes = rapidjson::GenericValue<Utf8, ValidationMemory>;
+
+/// False when `hash` is there already.
+inline bool insertHash(ElementHashes& hashes, uint64_t hash, ValidationMemory& memory) {
+    const auto less = [](const ElementHashes& a, const ElementHashes& b) { return a.GetUint64() < b.GetUint64(); };
+    const auto lastRunStart = [&](size_t count) { return hashes.Begin() + (count & (count - 1)); };
+
+    ElementHashes entry(hash);
+    for (auto* end = hashes.End(); end != hashes.Begin();) {
+        auto* start = lastRunStart(end - hashes.Begin());
+        if (std::binary_search(start, end, entry, less)) return false;
+        end = start;
+    }
+    hashes.PushBack(entry, memory);
+    std::sort(lastRunStart(hashes.Size()), hashes.End(), less);
+    return true;
+}
 
 /// A repeat count is compiled into that many copies, of 16 bytes for each state.
 using RegexHeap = BoundedHeap<size_t{1} << 20>;
@@ -77,7 +101,7 @@ public:
 };
 
 /// Compiles the elements of a flattened schema, where RapidJSON takes every object it meets for a schema, even a value
-/// of an "enum".
+/// of an "enum". It also resolves the references, each of which RapidJSON would search for.
 template <>
 inline void qf::json::draft4::SchemaDocument::CreateSchemaRecursive(const SchemaType** root, const PointerType& pointer,
                                                                     const ValueType& schemas,
@@ -85,6 +109,32 @@ inline void qf::json::draft4::SchemaDocument::CreateSchemaRecursive(const Schema
     for (SizeType i = 0; i < schemas.Size(); ++i) {
         CreateSchema(i == 0 ? root : nullptr, pointer.Append(i, allocator_), schemas[i], document);
     }
+    while (!schemaRef_.Empty()) {
+        SchemaRefEntry* reference = schemaRef_.Pop<SchemaRefEntry>(1);
+        *reference->schema = schemaMap_.Bottom<SchemaEntry>()[reference->target.GetTokens()->index].schema;
+        reference->~SchemaRefEntry();
+    }
+}
+
+/// Gathers a schema's member names without a search: a flattened schema gives them all first, and in order.
+template <>
+template <>
+inline void internal::Schema<qf::json::draft4::SchemaDocument>::AddUniqueElement(SValue& names, const SValue& name) {
+    using qf::json::textOf;
+    if (names.Empty() || textOf(names[names.Size() - 1]) < textOf(name)) {
+        names.PushBack(SValue(name, *allocator_), *allocator_);
+    }
+}
+
+/// Finds one of those names by halving.
+template <>
+inline bool internal::Schema<qf::json::draft4::SchemaDocument>::FindPropertyIndex(const ValueType& name,
+                                                                                  SizeType* index) const {
+    using qf::json::textOf;
+    const auto isBefore = [&](const Property& property) { return textOf(property.name) < textOf(name); };
+    *index =
+        static_cast<SizeType>(std::partition_point(properties_, properties_ + propertyCount_, isBefore) - properties_);
+    return *index < propertyCount_ && textOf(properties_[*index].name) == textOf(name);
 }
 
 /// Chooses the schemas for a member's value. RapidJSON's version mistakes a member that only patterns cover: it chooses
@@ -107,6 +157,28 @@ inline bool internal::Schema<qf::json::draft4::SchemaDocument>::Key(Context& con
         context.valueSchema = additionalPropertiesSchema_;
     } else if (matches == 0 && !additionalProperties_) {
         RAPIDJSON_INVALID_KEYWORD_RETURN(GetAdditionalPropertiesString());
+    }
+    return true;
+}
+
+/// Finishes a value as RapidJSON does, but without comparing an element's hash with all those before it.
+template <>
+inline bool qf::json::draft4::BaseValidator::EndValue() {
+    if (!CurrentSchema().EndValue(CurrentContext())) return false;
+    const bool mustBeUnique = CurrentContext().arrayUniqueness;
+    const uint64_t hash = mustBeUnique ? GetHashCode(CurrentContext().hasher) : 0;
+    PopSchema();
+
+    if (mustBeUnique) {
+        Context& context = CurrentContext();
+        void*& hashes = context.arrayElementHashCodes;
+        if (!hashes) hashes = new (MallocState(sizeof(HashCodeArray))) HashCodeArray(kArrayType);
+        if (!qf::json::draft4::insertHash(*static_cast<HashCodeArray*>(hashes), hash, GetStateAllocator())) {
+            RAPIDJSON_INVALID_KEYWORD_RETURN(SchemaType::GetUniqueItemsString());
+        }
+    }
+    // Takes the value's token off the pointer.
+    while (!documentStack_.Empty() && *documentStack_.Pop<Ch>(1) != '/') {
     }
     return true;
 }

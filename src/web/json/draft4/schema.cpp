@@ -2,15 +2,12 @@
 
 #include "web/json/draft4/flatten.h"
 #include "web/json/draft4/repairs.h"
-#include "web/json/draft4/validation_memory.h"
 #include "web/json/writing.h"
 
 namespace qf::json::draft4 {
 namespace {
 
 using rapidjson::SizeType;
-using BaseValidator =
-    rapidjson::GenericSchemaValidator<SchemaDocument, rapidjson::BaseReaderHandler<>, ValidationMemory>;
 
 class Validator : public BaseValidator {
 public:

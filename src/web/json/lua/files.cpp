@@ -1,17 +1,13 @@
 #include "web/json/lua/files.h"
 
 #include "core/lua/binding/call.h"
-#include "platform/file.h"
+#include "platform/file_update.h"
 
 namespace qf::json {
 namespace {
 
 [[noreturn]] void raiseCannotOpen(lua_State* L, const char* path) {
     lua::raise(L, lua_pushfstring(L, "error while open file: %s", path));
-}
-
-[[noreturn]] void raiseCannotWrite(lua_State* L, const char* path) {
-    lua::raise(L, lua_pushfstring(L, "error while write file: %s", path));
 }
 
 }  // namespace
@@ -23,10 +19,9 @@ std::string loadFile(lua_State* L, const char* path) {
 }
 
 void saveFile(lua_State* L, const char* path, std::string_view text) {
-    auto file = platform::FileWriter::open(path, platform::IfExists::replace, text.size());
-    if (file.error() == std::errc::no_space_on_device) raiseCannotWrite(L, path);
+    auto file = platform::FileUpdate::open(path);
     if (!file) raiseCannotOpen(L, path);
-    if (file->write(text) || file->finish()) raiseCannotWrite(L, path);
+    if (file->commit(text)) lua::raise(L, lua_pushfstring(L, "error while write file: %s", path));
 }
 
 }  // namespace qf::json

@@ -11,7 +11,7 @@ namespace qf::json {
 
 std::string loadFile(lua_State* L, const char* path);
 
-/// An existing file keeps its contents when its volume has no room for the new ones.
+/// A failure leaves an existing file as it was.
 void saveFile(lua_State* L, const char* path, std::string_view text);
 
 }  // namespace qf::json
