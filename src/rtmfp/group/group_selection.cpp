@@ -31,7 +31,14 @@ MemberList eligibleMembers(const Group& group, bool connectedOnly) {
 
 MemberList ringList(const Group& group, const UINT256& target, bool connectedOnly) {
     MemberList list = eligibleMembers(group, connectedOnly);
-    std::sort(list.begin(), list.end(), RingOrderer{target});
+    // The leading bits of the distance nearly always decide, which saves the sort from visiting the records.
+    std::vector<std::pair<uint32_t, Heard*>> keyed;
+    keyed.reserve(list.size());
+    for (Heard* member : list) keyed.emplace_back((member->peerID - target).words.front(), member);
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : RingOrderer{target}(a.second, b.second);
+    });
+    std::transform(keyed.begin(), keyed.end(), list.begin(), [](const auto& entry) { return entry.second; });
     return list;
 }
 
