@@ -33,10 +33,13 @@ Result<Source> openSource(std::string_view path) {
     return Source{std::move(*file), status};
 }
 
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool isSameFile(const Source& source, std::string_view path) {
     struct stat other {};
-    return stat(toSystemPath(path).c_str(), &other) == 0 && other.st_dev == source.status.st_dev &&
-           other.st_ino == source.status.st_ino;
+    return stat(toSystemPath(path).c_str(), &other) == 0 && isSameFile(source.status, other);
 }
 
 std::error_code copyBytes(FileReader& from, FileWriter& to) {
@@ -77,8 +80,25 @@ std::error_code syncFolderOf(std::string_view path) {
 std::error_code dropOldName(const std::string& oldPath, const std::string& newPath) {
     if (unlink(oldPath.c_str()) == 0 || errno == ENOENT) return {};
     const std::error_code error = lastError();
-    unlink(newPath.c_str());
+    // A network volume may report a failure after it has done the work.
+    if (access(oldPath.c_str(), F_OK) == 0) unlink(newPath.c_str());
     return error;
+}
+
+/// Other programs ignore our locks, and what they wrote during the copy may be missing from it.
+std::error_code checkUnchanged(const Source& source) {
+    struct stat now {};
+    if (fstat(source.file.descriptor().get(), &now) != 0) return lastError();
+    const struct stat& then = source.status;
+    const bool unchanged = now.st_size == then.st_size && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+                           now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+    return unchanged ? std::error_code() : std::make_error_code(std::errc::device_or_resource_busy);
+}
+
+/// A copy takes a while, in which the source can lose its name to another file.
+bool isReplaced(const Source& source, const std::string& systemPath) {
+    struct stat found {};
+    return stat(systemPath.c_str(), &found) == 0 && !isSameFile(source.status, found);
 }
 
 std::error_code moveAcrossVolumes(std::string_view sourcePath, std::string_view destination) {
@@ -87,12 +107,14 @@ std::error_code moveAcrossVolumes(std::string_view sourcePath, std::string_view 
     auto copy = FileWriter::open(destination, IfExists::fail);
     if (!copy) return copy.error();
 
-    if (const auto created = creationTimeOf(toEntryPath(sourcePath))) storeCreationTime(copy->descriptor(), *created);
+    const std::string oldPath = toEntryPath(sourcePath);
+    if (const auto created = creationTimeOf(oldPath)) storeCreationTime(copy->descriptor(), *created);
     if (const auto error = copyInto(*copy, *source)) return error;
     if (const auto error = flushToDisk(copy->descriptor())) return error;
     if (const auto error = syncFolderOf(destination)) return error;
+    if (const auto error = checkUnchanged(*source)) return error;
     if (const auto error = copy->finish()) return error;
-    return dropOldName(toEntryPath(sourcePath), toSystemPath(destination));
+    return isReplaced(*source, oldPath) ? std::error_code() : dropOldName(oldPath, toSystemPath(destination));
 }
 
 /// For folders, and file systems without hard links: an empty entry of our own holds the name until the rename.

@@ -67,6 +67,27 @@ Tests.testAcrossVolumesAFileMovesButAFolderDoesNot = withVolume("tmpfs", functio
     Check.equal({ Check.readFile(moved), Check.output("ls", here) }, { "pixels", "folder\nmy volume" })
 end)
 
+--- Moves a large new file, and runs the shell command `meddle` on it ($0) once the copy has begun. Says whether that
+--- was done before the copy was complete.
+local function moveWhile(meddle, source, target)
+    local script = Check.writeFile(source .. ".lua", 'pcall(require("QFFileUtilsImp").move, unpack(require("HxHost").args))')
+    return Check.output("sh", "-ec", [[
+        rm -f "$0" "$1"; truncate -s 64M "$0"; touch -d @1000000000 "$0"
+        "$QFHOST" "$2" "$0" "$1" &
+        while [ ! -s "$1" ] && kill -0 $! 2>/dev/null; do :; done
+        eval "$3"
+        find "$1" -size -64M -printf early 2>/dev/null || true
+        wait]], source, target, script, meddle) == "early"
+end
+
+Tests.testAMoveAcrossVolumesLosesNothingThatArrivesMeanwhile = withVolume("ramfs", function(here, volume)
+    local source, target = here .. "/a", volume .. "/a"
+    for _, meddle in ipairs { 'printf new 1<>"$0"', 'printf new >"$0~"; mv "$0~" "$0"' } do
+        repeat until moveWhile(meddle, source, target)
+        Check.equal(Check.output("head", "-c", "3", source), "new", meddle)
+    end
+end)
+
 local kDates = { fileCreationDate = "1990-06-01T00:00:00", fileModificationDate = "2001-01-01T00:00:00" }
 
 Tests.testMovesCarryTheCreationDateAndCopiesDoNot = withVolume("tmpfs", function(here, volume)
