@@ -19,13 +19,17 @@ bool claimNewFile(const Descriptor& file) {
     return (!lock(file, LOCK_EX) || !lock(file, LOCK_SH)) && fstat(file.get(), &status) == 0 && status.st_size == 0;
 }
 
-std::error_code checkRoomToGrow(const Descriptor& file, off_t size, uint64_t newSize) {
+std::error_code checkRoomToGrow(const Descriptor& file, const struct stat& status, uint64_t newSize) {
+    const off_t size = status.st_size;
     if (size == 0 || newSize <= static_cast<uint64_t>(size)) return {};
     if (fallocate(file.get(), FALLOC_FL_KEEP_SIZE, size, static_cast<off_t>(newSize) - size) == 0) return {};
     if (errno != ENOSPC && errno != EDQUOT) return {};
     const std::error_code noRoom = lastError();
-    // Gives back the blocks that were reserved before the volume ran out.
-    return ftruncate(file.get(), size) == 0 ? noRoom : lastError();
+    // Gives back the blocks that were reserved before the volume ran out, which would count as a modification.
+    if (ftruncate(file.get(), size) != 0) return lastError();
+    const timespec times[] = {{.tv_nsec = UTIME_OMIT}, status.st_mtim};
+    futimens(file.get(), times);
+    return noRoom;
 }
 
 /// The lock comes first: cutting a mapped file would pull the bytes from under its readers.
@@ -34,7 +38,7 @@ std::error_code discardContents(const Descriptor& file, uint64_t expectedSize) {
     if (fstat(file.get(), &status) != 0) return lastError();
     if (!S_ISREG(status.st_mode)) return {};
     if (const auto error = lock(file, LOCK_EX)) return error;
-    if (const auto error = checkRoomToGrow(file, status.st_size, expectedSize)) return error;
+    if (const auto error = checkRoomToGrow(file, status, expectedSize)) return error;
     return errorOf(retryInterrupted([&] { return ftruncate(file.get(), 0); }));
 }
 

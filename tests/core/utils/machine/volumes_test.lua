@@ -31,6 +31,7 @@ end
 Tests.testOnAFullVolumeEverythingFailsCleanly = withVolume("tmpfs", function(here, volume)
     local source, data = Check.writeFile(here .. "/large", kTooMuch), Data.make(kTooMuch)
     local old, new = Check.writeFile(volume .. "/old", "precious"), volume .. "/new"
+    Check.output("touch", "-d", "@1000000000", old)
     local descriptors, free = openDescriptors(), Files.fileSystemAttributes(volume).fileSystemFreeSize
 
     for _, target in ipairs { old, new } do
@@ -50,6 +51,7 @@ Tests.testOnAFullVolumeEverythingFailsCleanly = withVolume("tmpfs", function(her
     end
     Check.equal({ openDescriptors(), Files.fileSystemAttributes(volume).fileSystemFreeSize }, { descriptors, free })
     Check.equal({ Check.output("ls", volume), Check.readFile(old), Check.readFile(source) }, { "old", "precious", kTooMuch })
+    Check.equal(Check.output("stat", "-c", "%Y", old), "1000000000")
 end)
 
 Tests.testAcrossVolumesAFileMovesButAFolderDoesNot = withVolume("tmpfs", function(here, volume)
