@@ -137,6 +137,12 @@ function Tests.testAReplacedItemSparesItsNeighbour()
     assert(xmp:_setLocalizedText(T, "list[1]", nil, nil, "title"))
     assert(xmp:_set(T, "list[1]", "text"))
     equal(xmp:_getStringList(T, "list"), { "text", "neighbour" })
+
+    local BASIC = "http://ns.adobe.com/xap/1.0/"
+    xmp:_appendArrayItem(DC, "creator", nil, false, true)
+    xmp:_appendArrayItem(DC, "creator", "neighbour")
+    assert(xmp:_set(BASIC, "Author", "by alias"))
+    equal(xmp:_getStringList(DC, "creator"), { "by alias", "neighbour" })
 end
 
 function Tests.testAFailedCallChangesNothing()
@@ -199,6 +205,8 @@ function Tests.testRegisterNamespace()
     Check.raises("Empty suggested prefix", Xmp.registerNamespace, "urn:x", "")
     Check.raises("Empty namespace URI", Xmp.registerNamespace, "", "x")
     Check.raises("Bad XML name", Xmp.registerNamespace, "urn:x", "a b")
+    Check.raises("Bad namespace URI", Xmp.registerNamespace, "http://www.w3.org/2000/xmlns/", "x")
+    Check.raises("overlong form", Xmp.registerNamespace, "urn:\192\128", "x")
 end
 
 return Tests

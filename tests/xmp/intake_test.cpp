@@ -112,6 +112,20 @@ TEST(Intake, NestingIsLimited) {
     EXPECT_EQ(outline(meta.tree), "t:fresh=''");
 }
 
+TEST(Intake, WhatIsWrittenOnceCannotBeRepeatedWithoutEnd) {
+    const std::string huge(50'000, 'h');
+    const auto list = [](const std::string& declarations, std::string_view item) {
+        return packetOf("<t:l><rdf:Bag " + declarations + '>' + repeated(item, 1000) + "</rdf:Bag></t:l>");
+    };
+    const std::string refused = "201 XML expansion too large";
+    expectAll([](const std::string& packet) { return outlineOf(packet).substr(0, 40); },
+              {
+                  {list("xmlns:" + huge + "='urn:huge' xmlns:a='urn:huge'", "<rdf:li a:f=''/>"), refused},
+                  {list("xmlns:a='urn:" + huge + '\'', "<rdf:li><a:Type/></rdf:li>"), refused},
+                  {"<!DOCTYPE a [<!ATTLIST rdf:li t:f CDATA '" + huge + "'>]>" + list("", "<rdf:li/>"), refused},
+              });
+}
+
 TEST(Intake, EntitiesNeitherExplodeNorReadFiles) {
     std::string entities = "<!ENTITY e0 '" + repeated("lol", 100) + "'>";
     for (int level = 1; level <= 9; ++level) {

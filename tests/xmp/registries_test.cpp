@@ -16,6 +16,7 @@ TEST(Namespaces, ClashingPrefixesAreNumbered) {
     EXPECT_EQ(define("urn:b", "ns"), "ns_1_: no");
     EXPECT_EQ(define("urn:c", "ns_2_"), "ns_2_: yes");
     EXPECT_EQ(define("urn:d", "ns"), "ns_3_: no");
+    EXPECT_EQ(define("urn:reserved", "xmlns"), "xmlns_1_: no");
     EXPECT_EQ(table.GetURI("ns_1_"), "urn:b");
     EXPECT_EQ(table.GetURI("ns_1_:"), "urn:b");
 

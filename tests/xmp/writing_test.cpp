@@ -158,6 +158,16 @@ TEST(Writing, AResourceQualifierToleratesOnlyAttributes) {
     EXPECT_EQ(FAILURE_OF(meta.SerializeToBuffer()), "202 Can't mix rdf:resource and general qualifiers");
 }
 
+TEST(Writing, NoAttributeIsWrittenTwice) {
+    XMPMeta meta;
+    meta.SetProperty(kTest, "link", "urn:x", kXMP_PropValueIsURI);
+    meta.SetProperty(kTest, "link/?rdf:resource", "urn:y");
+    EXPECT_EQ(FAILURE_OF(meta.SerializeToBuffer()), "202 Can't mix rdf:resource qualifier and URI value");
+    meta.Erase();
+    meta.SetProperty(kRDFNamespace, "about", "urn:x");
+    EXPECT_EQ(FAILURE_OF(meta.SerializeToBuffer({kCompactLayout})), "202 Can't write rdf:about as a property");
+}
+
 TEST(Writing, TheDefaultLanguageIsSwappedToTheFront) {
     XMPMeta meta;
     for (const char* language : {"de", "fr", "x-default"}) {

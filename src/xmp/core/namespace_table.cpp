@@ -7,6 +7,9 @@ namespace qf::xmp {
 
 namespace {
 
+/// XML keeps this prefix for declarations, so it counts as taken.
+constexpr std::string_view kDeclarationPrefix = "xmlns";
+
 std::string_view withoutColon(std::string_view prefix) {
     if (prefix.ends_with(':')) prefix.remove_suffix(1);
     return prefix;
@@ -48,7 +51,9 @@ std::optional<std::string_view> XMP_NamespaceTable::GetURI(std::string_view pref
 std::string XMP_NamespaceTable::freePrefixLike(std::string_view stem) {
     const std::string base(stem);
     std::string candidate = base;
-    while (prefixToURIMap_.contains(candidate)) candidate = base + '_' + std::to_string(++clashes_[base]) + '_';
+    while (candidate == kDeclarationPrefix || prefixToURIMap_.contains(candidate)) {
+        candidate = base + '_' + std::to_string(++clashes_[base]) + '_';
+    }
     return candidate;
 }
 

@@ -1,4 +1,6 @@
 // The namespaces that are known from the start. Their URIs are wire constants: files depend on every byte.
+// Add a row only from its published schema. A wrong URI takes the prefix away from the true one, whereas a namespace
+// without a row is simply registered when it is first met.
 
 #pragma once
 
@@ -18,30 +20,18 @@ inline constexpr StandardNamespace kStandardNamespaces[] = {
     {"xmp", "http://ns.adobe.com/xap/1.0/"},
     {"pdf", "http://ns.adobe.com/pdf/1.3/"},
     {"vxEdit", "http://ns.vexor.example/edit/1.0/"},
-    {"album", "http://ns.adobe.com/album/1.0/"},
     {"exif", "http://ns.adobe.com/exif/1.0/"},
     {"aux", "http://ns.adobe.com/exif/1.0/aux/"},
     {"exifEX", "http://cipa.jp/exif/1.0/"},
     {"tiff", "http://ns.adobe.com/tiff/1.0/"},
     {"png", "http://ns.adobe.com/png/1.0/"},
-    {"jpeg", "http://ns.adobe.com/jpeg/1.0/"},
-    {"jp2k", "http://ns.adobe.com/jp2k/1.0/"},
     {"vxRaw", "http://ns.vexor.example/raw/1.0/"},
-    {"asf", "http://ns.adobe.com/asf/1.0/"},
-    {"wav", "http://ns.adobe.com/xmp/wav/1.0/"},
     {"vxStock", "http://ns.vexor.example/stock/1.0/"},
-    {"creatorAtom", "http://ns.adobe.com/creatorAtom/1.0/"},
-    {"xmpx", "http://ns.adobe.com/xmp/transient/1.0/"},
     {"xmpRights", "http://ns.adobe.com/xap/1.0/rights/"},
     {"xmpMM", "http://ns.adobe.com/xap/1.0/mm/"},
     {"xmpBJ", "http://ns.adobe.com/xap/1.0/bj/"},
     {"xmpNote", "http://ns.adobe.com/xmp/note/"},
     {"xmpDM", "http://ns.adobe.com/xmp/1.0/DynamicMedia/"},
-    {"xmpScript", "http://ns.adobe.com/xmp/1.0/Script/"},
-    {"bext", "http://ns.adobe.com/bwf/bext/1.0/"},
-    {"AEScart", "http://ns.adobe.com/aes/cart/"},
-    {"riffinfo", "http://ns.adobe.com/riff/info/"},
-    {"xmpT", "http://ns.adobe.com/xap/1.0/t/"},
     {"xmpTPg", "http://ns.adobe.com/xap/1.0/t/pg/"},
     {"xmpG", "http://ns.adobe.com/xap/1.0/g/"},
     {"xmpGImg", "http://ns.adobe.com/xap/1.0/g/img/"},
@@ -51,11 +41,9 @@ inline constexpr StandardNamespace kStandardNamespaces[] = {
     {"stRef", "http://ns.adobe.com/xap/1.0/sType/ResourceRef#"},
     {"stVer", "http://ns.adobe.com/xap/1.0/sType/Version#"},
     {"stJob", "http://ns.adobe.com/xap/1.0/sType/Job#"},
-    {"stMfs", "http://ns.adobe.com/xap/1.0/sType/ManifestItem#"},
     {"xmpidq", "http://ns.adobe.com/xmp/Identifier/qual/1.0/"},
     {"Iptc4xmpCore", "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"},
     {"Iptc4xmpExt", "http://iptc.org/std/Iptc4xmpExt/2008-02-29/"},
-    {"DICOM", "http://ns.adobe.com/DICOM/"},
     {"plus", "http://ns.useplus.org/ldf/xmp/1.0/"},
     {"pdfaSchema", "http://www.aiim.org/pdfa/ns/schema#"},
     {"pdfaProperty", "http://www.aiim.org/pdfa/ns/property#"},
@@ -67,7 +55,6 @@ inline constexpr StandardNamespace kStandardNamespaces[] = {
     {"pdfxid", "http://www.npes.org/pdfx/ns/id/"},
     {"x", "adobe:ns:meta/"},
     {"iX", "http://ns.adobe.com/iX/1.0/"},
-    {"iXML", "http://ns.adobe.com/ixml/1.0/"},
 };
 
 /// The URI of a standard prefix; empty for any other.

@@ -1,5 +1,6 @@
 #include "xmp/glue/glue.h"
 
+#include "xmp/core/aliases.h"
 #include "xmp/core/conversions.h"
 #include "xmp/core/initialize.h"
 #include "xmp/core/lookup.h"
@@ -53,6 +54,19 @@ std::optional<Property> copyOf(const XMP_Node* node) {
     return Property{node->value, node->options};
 }
 
+/// A declaration that XML does not allow would make the whole packet unreadable.
+void checkDeclarable(Text uri) {
+    constexpr Text kDeclarationNamespace = "http://www.w3.org/2000/xmlns/";
+    if (uri == kDeclarationNamespace || storableText(uri) != uri) fail(ErrorId::BadSchema, "Bad namespace URI");
+}
+
+/// Whether the path, or the alias that it consists of, ends in an item's position.
+bool endsInPosition(const XMP_ExpandedXPath& path) {
+    const XMP_ExpandedXPath* actual = isTopLevel(path) ? findAlias(path.back().text) : nullptr;
+    const XPathStepKind kind = (actual ? *actual : path).back().kind;
+    return kind == kXMP_ArrayIndexStep || kind == kXMP_ArrayLastStep;
+}
+
 /// Runs a setter that makes the property a node of that form, with the old node out of its way if that is asked for.
 void setInPlaceOf(XMPMeta& meta, PropertyName property, Existing existing, OptionBits form, auto set) {
     if (existing == Existing::keep) return set();
@@ -61,8 +75,7 @@ void setInPlaceOf(XMPMeta& meta, PropertyName property, Existing existing, Optio
     if (!old) return set();
 
     // An item keeps its place, or the setter would find the neighbour there and overwrite that.
-    const bool isByPosition = path.back().kind == kXMP_ArrayIndexStep || path.back().kind == kXMP_ArrayLastStep;
-    TrialRemoval removal(*old, isByPosition ? makeNode(kArrayItemName, {}, form) : nullptr);
+    TrialRemoval removal(*old, endsInPosition(path) ? makeNode(kArrayItemName, {}, form) : nullptr);
     set();
     removal.commit();
 }
@@ -77,6 +90,7 @@ XMPGlueResult<bool> XMPGlue_RegisterNamespace(Text uri, Text suggestedPrefix) {
     return recorded([&] {
         require(uri, ErrorId::BadSchema, "Empty namespace URI");
         require(suggestedPrefix, ErrorId::BadSchema, "Empty suggested prefix");
+        checkDeclarable(uri);
         return registeredNamespaces().Define(uri, suggestedPrefix).isSuggested;
     });
 }

@@ -20,6 +20,10 @@ constexpr size_t kLargestPiece = size_t{1} << 29;
 
 constexpr size_t kFirstArenaBlock = 16384;
 
+// What names and attributes may come to: this much in any document, and this much more for each of its bytes.
+constexpr size_t kFreeExpansion = size_t{16} << 20;
+constexpr size_t kExpansionPerByte = 100;
+
 std::string_view modernized(std::string_view uri) {
     return uri == kObsoleteDublinCoreNamespace ? kDublinCoreNamespace : uri;
 }
@@ -56,7 +60,10 @@ void ExpatAdapter::guarded(void* adapter, Arguments... arguments) {
 }
 
 ExpatAdapter::ExpatAdapter(GenericErrorCallback& notifier)
-    : notifier_(notifier), expatParser_(XML_ParserCreateNS(nullptr, kSeparator)), arena_(kFirstArenaBlock) {
+    : notifier_(notifier),
+      expatParser_(XML_ParserCreateNS(nullptr, kSeparator)),
+      arena_(kFirstArenaBlock),
+      expansionLeft_(kFreeExpansion) {
     XML_Parser parser = expatParser_.get();
     if (!parser) fail(ErrorId::NoMemory, "Failure creating Expat parser");
     XML_SetUserData(parser, this);
@@ -73,6 +80,7 @@ void ExpatAdapter::assumeUTF8() {
 
 void ExpatAdapter::FeedBytes(std::string_view bytes, bool last) {
     if (bytes.empty() && !last) return;
+    expansionLeft_ += bytes.size() * kExpansionPerByte;
     XML_Status status = XML_STATUS_OK;
     do {
         const std::string_view piece = bytes.substr(0, kLargestPiece);
@@ -82,13 +90,15 @@ void ExpatAdapter::FeedBytes(std::string_view bytes, bool last) {
 
     if (failure_) std::rethrow_exception(failure_);
     if (last) appendPendingText();
-    if (status != XML_STATUS_OK)
+    if (status != XML_STATUS_OK) {
         notifier_.NotifyClient(Severity::recoverable, {ErrorId::BadXML, "XML parsing failure"});
+    }
 }
 
 void ExpatAdapter::startNamespace(const char* prefix, const char* uri) {
     if (!uri) return;
     const std::string_view current = modernized(uri);
+    chargeExpansion(current.size());
     if (prefixes_.contains(current)) return;
     prefixes_.emplace(keep(current), registeredNamespaces().Define(current, prefix ? prefix : "_dflt_").prefix);
 }
@@ -138,6 +148,7 @@ XMLName ExpatAdapter::nameOf(std::string_view fullName, const XML_Node& parent) 
     if (known == prefixes_.end()) {
         notifier_.NotifyClient(Severity::operationFatal, {ErrorId::ExternalFailure, "Unknown URI in Expat full name"});
     }
+    chargeExpansion(known->second.size() + fullName.size());
     return {known->first, keep(known->second, fullName.substr(separator + 1))};
 }
 
@@ -150,10 +161,18 @@ std::span<const XMLAttribute> ExpatAdapter::attributesOf(const char** pairs, con
     for (size_t i = 0; i < count; ++i) {
         const XMLName name = nameOf(pairs[2 * i], element);
         const std::string_view value = pairs[2 * i + 1];
+        chargeExpansion(sizeof(XMLAttribute) + name.qualName.size() + value.size());
         new (&attributes[i])
             XMLAttribute{name, name.qualName == kLangName ? keep(NormalizeLangValue(value)) : keep(value)};
     }
     return {attributes, count};
+}
+
+/// A prefix, a namespace URI or a default attribute is written once and repeated for every element that uses it, so a
+/// small document could fill the memory. expat limits only what entities expand to.
+void ExpatAdapter::chargeExpansion(size_t size) {
+    if (size > expansionLeft_) fail(ErrorId::BadXML, "XML expansion too large");
+    expansionLeft_ -= size;
 }
 
 XML_Node& ExpatAdapter::appendNode(XML_Node::Kind kind) {

@@ -51,6 +51,7 @@ private:
 
     XMLName nameOf(std::string_view fullName, const XML_Node& parent);
     std::span<const XMLAttribute> attributesOf(const char** pairs, const XML_Node& element);
+    void chargeExpansion(size_t size);
     XML_Node& appendNode(XML_Node::Kind kind);
     void dropIndentation();
     void appendPendingText();
@@ -63,6 +64,7 @@ private:
 
     /// Holds all nodes and texts, which go together.
     std::pmr::monotonic_buffer_resource arena_;
+    size_t expansionLeft_;
     /// The prefix of each namespace that the document declared, to spare the shared table a lookup for every name.
     std::unordered_map<std::string_view, std::string_view> prefixes_;
 

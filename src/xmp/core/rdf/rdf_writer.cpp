@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "xmp/core/languages.h"
+#include "xmp/core/lookup.h"
 #include "xmp/core/names.h"
 #include "xmp/core/namespace_table.h"
 #include "xmp/core/standard_namespaces.h"
@@ -12,6 +13,7 @@ namespace qf::xmp {
 namespace {
 
 constexpr std::string_view kDescription = "rdf:Description";
+constexpr std::string_view kAboutName = "rdf:about";
 constexpr std::string_view kResourceName = "rdf:resource";
 constexpr std::string_view kParseTypeResource = " rdf:parseType=\"Resource\"";
 
@@ -50,8 +52,9 @@ bool isAttributeQualifier(const OwnedNode& qualifier) {
 }
 
 bool canBeAttribute(const OwnedNode& node) {
-    if (node->has(kCompositeMask | kXMP_PropValueIsURI) || !node->qualifiers.empty() || node->isArrayItem())
+    if (node->has(kCompositeMask | kXMP_PropValueIsURI) || !node->qualifiers.empty() || node->isArrayItem()) {
         return false;
+    }
     // The element may have an attribute of this name already, and a second would make the packet unreadable.
     return !(node->parent->qualifiers.find(node->name) && isAttributeQualifier(node));
 }
@@ -92,8 +95,10 @@ public:
 
 private:
     void description(XMP_Node& tree, Layout layout) {
+        // A second rdf:about attribute would make the whole packet unreadable, and no reader takes it as an element.
+        if (findProperty(tree, kRDFNamespace, kAboutName)) fail(ErrorId::BadRDF, "Can't write rdf:about as a property");
         put(indent(kDescriptionLevel), "<", kDescription);
-        attribute(" ", "rdf:about", tree.name);
+        attribute(" ", kAboutName, tree.name);
         for (const OwnedNode& schema : tree.children) {
             declare(schema->value);
             declareBelow(*schema);
@@ -188,6 +193,9 @@ private:
 
     void simpleContent(const XMP_Node& node, std::string_view name) {
         const bool isURI = node.has(kXMP_PropValueIsURI);
+        if (isURI && node.qualifiers.find(kResourceName)) {
+            fail(ErrorId::BadRDF, "Can't mix rdf:resource qualifier and URI value");
+        }
         if (isURI) attribute(" ", kResourceName, node.value);
         if (isURI || node.value.empty()) return endLine("/>");
         put(">");
