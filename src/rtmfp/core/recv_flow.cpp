@@ -85,7 +85,10 @@ bool RecvFlow::onData(const UserData& data, Time now) {
     if (finalSequenceNumber_ && !hasGaps() && !complete_) becomeComplete();
 
     deliver(newMessage);
-    if (!isOpen()) exceptionReportTimer_.cancel();
+    if (!isOpen()) {
+        exceptionReportTimer_.cancel();
+        session_->onExceptionReportAnswered();
+    }
     if (!isOpen() || hasGaps()) session_->acknowledgeNow();
     return true;
 }

@@ -96,6 +96,8 @@ public:
     void removeOutstanding(SendData& fragment);
     void markTimeCriticalSent(Time now) { timeCriticalSent_.mark(now); }
     void armRetransmitTimer();
+    /// A rejection is answered by data, not by an acknowledgement.
+    void onExceptionReportAnswered();
 
     void prepareHeaderFlags(PacketBuilder& packet, bool countsAsActivity);
     SendResult onInterfaceWritable(InterfaceID interface, Priority priority) override;

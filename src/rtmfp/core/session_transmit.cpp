@@ -183,6 +183,10 @@ void Session::armRetransmitTimer() {
     if (!unansweredSince_) unansweredSince_ = now;
 }
 
+void Session::onExceptionReportAnswered() {
+    if (outstanding_.isEmpty() && !pingOutstanding_) unansweredSince_.reset();
+}
+
 void Session::onRetransmitTimer(Time now) {
     if (unansweredSince_ && now - *unansweredSince_ >= limits_.noProgressLimit) return close(CloseReason::local);
     if (timeIsBefore(now, retransmitDeadline_)) {

@@ -5,6 +5,7 @@
 #include "rtmfp/core/recv_flow.h"
 #include "rtmfp/core/send_flow.h"
 #include "rtmfp/core/session.h"
+#include "support/rtmfp/leak_check.h"
 #include "support/rtmfp/wire_peer.h"
 
 namespace qf::rtmfp::sim {
@@ -60,15 +61,6 @@ public:
 
     /// Last, because its end still calls the user.
     Host host;
-};
-
-/// Fails a test that leaves an object behind.
-class LeakCheck {
-public:
-    ~LeakCheck() { EXPECT_EQ(Object::liveCount(), before_); }
-
-private:
-    size_t before_ = Object::liveCount();
 };
 
 }  // namespace qf::rtmfp::sim

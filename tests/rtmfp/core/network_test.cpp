@@ -211,6 +211,21 @@ TEST_F(Pair, TheUserMayShutDownFromACallback) {
     EXPECT_EQ(a.results.size(), 100);
 }
 
+TEST_F(Pair, AnAnsweredRejectionIsNotHeldAgainstTheSession) {
+    const auto lasting = connect(a, b, "lasting");
+    Endpoint::write(*lasting, "first");
+    // Further apart than a session may go unanswered, and the receiver has nothing else to send.
+    for (int round = 0; round < 2; ++round) {
+        const auto unwanted = connect(a, b, "unwanted");
+        Endpoint::write(*unwanted, "enough");
+        network.runFor(1000);
+        b.incoming.back()->close();
+        network.runFor(130'000);
+    }
+    EXPECT_THAT(a.events, ElementsAre("closed 0", "closed 0"));
+    EXPECT_TRUE(lasting->isOpen());
+}
+
 TEST_F(Pair, GroupFlowsGoToTheGroupManagerOrAreRejected) {
     struct Manager : IGroupManager, IAPIAdapter {
         IAPIAdapter& adapterFace() override { return *this; }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/rtmfp/leak_check.h"
 #include "support/rtmfp/scripted_neighbor.h"
 
 namespace qf::rtmfp::sim {
@@ -13,12 +14,8 @@ using testing::IsEmpty;
 /// Has a network, and fails a test that leaves an object behind.
 class GroupTest : public testing::Test {
 protected:
-    ~GroupTest() override { EXPECT_EQ(Object::liveCount(), objectsBefore_); }
-
+    LeakCheck leakCheck;
     Network network;
-
-private:
-    size_t objectsBefore_ = Object::liveCount();
 };
 
 inline IndexSet setOf(std::initializer_list<Range> ranges) {
