@@ -69,13 +69,14 @@ function Tests.testThePresentZone()
     Check.equal(evaluate("TZ=XXX-1YYY,0/0,J365/25", expression), "+02:00|7200|true")
 end
 
-function Tests.testLocalTimesAgreeWithPython()
-    for _, zone in ipairs { "America/New_York", "Australia/Lord_Howe", "America/St_Johns" } do
+for _, zone in ipairs { "America/New_York", "Australia/Lord_Howe", "America/St_Johns" } do
+    Tests["testLocalTimesAgreeWithPythonIn" .. zone:match("/(.*)"):gsub("_", "")] = function()
         Check.output("env", "TZ=" .. zone, os.getenv("QFHOST"), "CompareZone.lua")
     end
 end
 
 function Tests.testEnglish()
+    local expressions, texts = {}, {}
     for expression, text in pairs {
         ["Date.formatDateTime(2018, 11, 29)"] = "11/29/2018, 12:00:00 AM",
         ["Date.formatDateTime(2018, 11, 29, 13, 5, 6, 'medium', 'short')"] = "Nov 29, 2018, 1:05 PM",
@@ -88,8 +89,10 @@ function Tests.testEnglish()
         ["Date.dateFormatString('full'), Date.dateFormatString('medium', 'none')"] =
             "dddd, MMMM d, yyyy, h:mm:ss tt|MMM d, yyyy",
     } do
-        Check.equal(evaluate("LC_ALL=C.UTF-8", expression), text)
+        table.insert(expressions, expression)
+        table.insert(texts, text)
     end
+    Check.equal(evaluate("LC_ALL=C.UTF-8", table.concat(expressions, ", ")), table.concat(texts, "|"))
 end
 
 function Tests.testOtherLocales()

@@ -3,6 +3,8 @@ local Probes = require "HttpProbes"
 local Tests = {}
 
 local kWorkers, kRounds, kRequests = 4, 4, 20
+-- Seconds. Hundreds of transfers and handshakes are slow under a sanitizer on a busy machine.
+local kPatience = 240
 
 -- Check.call would keep each request, and with it the worker, until the test ends.
 local function call(...)
@@ -33,6 +35,6 @@ Tests.testProcessorsComeAndGoAndLeaveNothingBehind = Check.async(function()
         local now = Probes.holdings()
         return now.objects <= before.objects and now.descriptors <= before.descriptors
     end)
-end)
+end, kPatience)
 
 return Tests

@@ -14,6 +14,9 @@ local function lateFailure(code) return { kinds = "header error", status = "200"
 local kPartOfABody = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"
 local kImpatient = { timeout = 2 }
 
+-- Made only when it is sent: the top level of a test file runs twice, and has little time.
+local function moreThanSocketsHold() return pattern(16e6) end
+
 local cases = {
     binary = { url("bytes", { n = 300000 }), both = answer("200", pattern(300000)) },
     chunked = { url("chunked", { n = 300000 }), both = answer("200", pattern(300000)) },
@@ -33,7 +36,7 @@ local cases = {
         raw("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 2\r\n\r\nas"), both = answer("200", "as"),
     },
     answeredEarly = {
-        url("early", { status = 413 }), { requestMethod = "PUT" }, pattern(16e6), both = answer("413", "early"),
+        url("early", { status = 413 }), { requestMethod = "PUT" }, moreThanSocketsHold, both = answer("413", "early"),
     },
     redirectUnasked = {
         url("hops", { n = 10 }), { followRedirects = false },
@@ -87,7 +90,8 @@ Tests.testCases = Clients.test("native", function(native)
     local runs = {}
     for _, client in ipairs { native, Clients.named("curl") } do
         for name, case in pairs(cases) do
-            runs[#runs + 1] = { client, case, name .. ", " .. client.name, client.start(case[1], case[2], case[3]) }
+            local body = type(case[3]) == "function" and case[3]() or case[3]
+            runs[#runs + 1] = { client, case, name .. ", " .. client.name, client.start(case[1], case[2], body) }
         end
     end
     for _, run in ipairs(runs) do
