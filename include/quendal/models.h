@@ -163,7 +163,7 @@ QF_API void QFModels_Model_serverClose(QFModels_Model* model);
 /* Models on the host's main thread. */
 
 typedef struct HxQFModels_HostCallbacks {
-    /** Called on any thread: run the action on the main thread soon. */
+    /** Called on any thread: run the action on the main thread soon, and once more if it is running now. */
     void (*runMainThreadAction)(void* action);
     /** Called on any thread, perhaps while the action runs. */
     void (*releaseMainThreadAction)(void* action);

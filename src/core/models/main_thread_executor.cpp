@@ -2,13 +2,22 @@
 
 #include "core/lua/binding/values.h"
 #include "core/models/dispatch.h"
+#include "platform/clock.h"
 
 namespace qf::models {
+namespace {
+
+/// For how long a run also takes on work that arrives meanwhile. A server that is ahead of its client never lets the
+/// queue run empty, and the host's timers and input must still get their turn.
+constexpr std::chrono::milliseconds kRunIsOpenFor{10};
+
+}  // namespace
 
 struct MainThreadExecutor::Work {
     Ref<MainThreadExecutor> executor;
     QFModels_ExecutorFunction fn;
     WorkArgument argument;
+    std::chrono::nanoseconds queuedAt = platform::monotonicTime();
 };
 
 const QFModels_ExecutorOperations MainThreadExecutor::kOperations = {
@@ -47,11 +56,14 @@ bool MainThreadExecutor::dispatch(void*, QFModels_Executor* base, QFModels_Execu
 
 int MainThreadExecutor::runQueuedWork_L(lua_State* L) {
     const lua::TransitQueue queue(HxTransitQueue_checkRetainFromLua(L, lua_upvalueindex(1)));
+    const auto closingTime = platform::monotonicTime() + kRunIsOpenFor;
     while (HxTransitQueue_dequeueToLuaState(L, queue.get(), 0, 0.0)) {
         const std::unique_ptr<Work> work(static_cast<Work*>(lua_touserdata(L, -1)));
         lua_settop(L, 0);
         work->executor->state_ = L;
         work->fn(work->executor.get(), work->argument.get());
+        // Whatever is behind it also came during this run, and so has asked for another.
+        if (work->queuedAt > closingTime) break;
     }
     return 0;
 }

@@ -56,6 +56,17 @@ function Models.burst(count)
     }
 end
 
+--- The same as `burst`, but every value is delivered.
+function Models.backlog(count)
+    local model = Models.burst(count)
+    local postAll = model.start
+    function model:start()
+        self.stub:_setDeliverAllValues()
+        postAll(self)
+    end
+    return model
+end
+
 Models["dotted.name"] = Models.puppet
 package.loaded.WholeModule = Models.puppet
 

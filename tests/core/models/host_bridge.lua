@@ -48,6 +48,23 @@ Tests.testFaultyObserverStillHearsTheEnd = Check.async(function(t)
     expect(inbox)
 end)
 
+Tests.testABusyModelLeavesRoomForTimersAndLosesNothing = Check.async(function(t)
+    local kValues, kSecondsEach = 200, 0.001
+    local now = require("KSDateImp").timeNowForAnimation
+    local inbox, latest = Check.inbox(), 0
+    local function data(value)
+        -- By then the server has long been ahead, so the executor's queue never runs empty.
+        if value == kValues / 2 then HxEventLoop.afterDelay(0, function() inbox.put("timer") end) end
+        if value == latest + 1 then latest = value end
+        local busyUntil = now() + kSecondsEach
+        repeat until now() >= busyUntil
+    end
+    local observer = { data = data, done = function() inbox.put("done", latest) end }
+    t:attachOwned(makeFactory(t):makeModel("Models.backlog", observer, kValues))
+    expect(inbox, "timer")
+    expect(inbox, "done", kValues)
+end)
+
 Tests.testBrokenServer = Check.async(function(t)
     local inbox = open(makeFactory(t, "Broken.lua"), "Models.puppet")
     expect(inbox, "error", "Open model failed")
