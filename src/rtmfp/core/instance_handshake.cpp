@@ -105,6 +105,7 @@ void Instance::admitInitiator(Bytes payload, const Certificate& certificate, con
 
     if (Session* existing = sessions_.sessionForAddress(source.address)) {
         if (existing->answerRepeatedIIKeying(keying, certificate) || !existing->hasFarCertificate(certificate)) return;
+        if (existing->mayStillGetRivalKeying()) return;
         // The peer has started over.
         existing->close(CloseReason::abort);
     }

@@ -36,6 +36,7 @@ void Session::queueControlChunk(ChunkType type, Data payload) {
 void Session::onOpened() {
     state_ = State::open;
     keyEstablished_ = true;
+    openedAt_ = instance_.getCurrentTime();
     instance_.sessions().setSessionForAddress(peer_.address, *this);
     instance_.sessions().addSessionForEPD(*epd_, *this);
 

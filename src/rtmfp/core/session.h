@@ -73,6 +73,8 @@ public:
     void acceptIIKeying(const IIKeying& keying, Certificate certificate, Keying ownKeying, const Path& source);
     /// If this is the keying that opened the session, its answer was lost and goes out again.
     bool answerRepeatedIIKeying(const IIKeying& keying, const Certificate& certificate);
+    /// Whether this end has only just won a simultaneous open, so that the loser's keying may still be on its way.
+    bool mayStillGetRivalKeying() const;
     /// Passes on a hello that is meant for the peer.
     void forwardIHello(const ForwardedIHello& forwarded);
 
@@ -185,6 +187,7 @@ private:
     Data ownComponent_;
     Data peerComponent_;
 
+    Time openedAt_ = 0;
     Data tag_;
     Data cookie_;
     bool cookieChangeAllowed_ = true;

@@ -196,6 +196,12 @@ bool Session::answerRepeatedIIKeying(const IIKeying& keying, const Certificate& 
     return isSameIIKeying;
 }
 
+/// Lasts no longer than the first pause between keyings: a peer that really started over is heard at its next try.
+bool Session::mayStillGetRivalKeying() const {
+    return isInitiator_ && instance_.getCurrentTime() - openedAt_ < kRetryStep &&
+           instance_.cryptoAdapter().compareIdentities(*farCertificate_) < 1;
+}
+
 void Session::sendRIKeying() {
     Data payload = RIKeying{sessionID_, ownComponent_}.encode();
     Data signedPart = payload;

@@ -58,15 +58,15 @@ TEST(Network, EveryMessageIsDeliveredOnceInOrderOrReportedFailed) {
         Endpoint a(network, "a"), b(network, "b");
         b.capacity = seed % 5 == 0 ? 4096 : 1 << 20;
 
-        // Both open at once. A keying that came after the rival's answer would count as the peer's starting over.
+        // Both open at once.
         network.conditions = {.delay = 20, .loss = 0.1, .duplication = 0.05};
+        network.conditions.jitter = 30;
         Transfer there, back;
         there.start(network, a, b, static_cast<Priority>(seed % kPriorityCount));
         back.start(network, b, a, 3);
         ASSERT_TRUE(network.runUntil([&] { return there.flow->isWritable() && back.flow->isWritable(); }, 95'000));
         EXPECT_EQ(a.instance().sessions().all().count() + b.instance().sessions().all().count(), 2);
 
-        network.conditions.jitter = 30;
         network.conditions.loss = 0.05 * static_cast<double>(seed % 7);
         const uint64_t blackout = network.elapsed() + network.random() % 3000;
         network.filter = [&](const Datagram&) { return network.elapsed() - blackout > 8000; };
@@ -186,6 +186,27 @@ TEST_F(Pair, ShutdownDoesNotWaitForASessionThatNeverOpened) {
     EXPECT_TRUE(a.host.shutdownComplete());
     EXPECT_THAT(a.events, ElementsAre("closed 0"));
     EXPECT_FALSE(a.openFlow(b.host.address()));
+}
+
+TEST_F(Pair, TheLosersLateKeyingSparesTheSessionButARestartReplacesIt) {
+    // "b" has the larger hash, so its opening wins.
+    std::vector<Datagram> keyings;
+    network.filter = [&](const Datagram& datagram) {
+        constexpr size_t kFirstChunkOffset = 7;
+        if (datagram.source != a.host.address() || datagram.bytes[kFirstChunkOffset] != 0x38) return true;
+        keyings.push_back(datagram);
+        return false;
+    };
+    a.openFlow(b.host.address());
+    const auto flow = connect(b, a);
+    network.filter = nullptr;
+    const auto isOpenAfterKeying = [&] {
+        b.instance().onReceivePacket(keyings.at(0).bytes, a.host.address(), b.instance().interfaceIDs()[0]);
+        network.runFor(1500);
+        return flow->isOpen();
+    };
+    EXPECT_TRUE(isOpenAfterKeying());
+    EXPECT_FALSE(isOpenAfterKeying());
 }
 
 TEST_F(Pair, AVanishedPeerFailsWhatWasWritten) {

@@ -70,6 +70,12 @@ TEST_P(OpenSession, UnansweredKeepalivesBackOffAndEndIt) {
     EXPECT_EQ(sessionCount(), 0);
 }
 
+TEST_P(OpenSession, AnInstanceThatIsSilentForAnHourPings) {
+    openFlow()->session()->setKeepaliveInterval(7'200'000);
+    EXPECT_THAT(peer.chunks(3'599'999), IsEmpty());
+    EXPECT_THAT(peer.chunks(1), ElementsAre("01:"));
+}
+
 TEST_P(OpenSession, MovesOnlyWhenItsProbeComesBackFromTheNewAddress) {
     const auto flow = openFlow();
     const Sockaddr home = peer.address(), away = network.newAddress();
