@@ -26,7 +26,10 @@ end
 local closing = false
 
 instance:registerCompletionHandler(function(event, _, _, flow, json, payload)
-    if event == "flowException" then return closing or leave("the client left") end
+    if event == "flowException" then
+        -- One turn of the run loop first, or the client may wait 20 s for a Close Acknowledgement that was never sent.
+        return closing or start("closeSendFlow", function() leave("the client left") end, "no such flow")
+    end
     local guid = json:match(':"(.*)"')
     chains[flow] = KSData.make((chains[flow] or "") .. tostring(payload)):digest("SHA256")
     if guid:find("^ask") then
