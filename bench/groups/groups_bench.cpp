@@ -1,4 +1,4 @@
-// What a stream costs on the wire, and how the work for a fragment and for a member selection grows.
+// What a stream costs on the wire, and how the work for a fragment, a member selection and a have set grows.
 
 #include "support/report.h"
 #include "support/rtmfp/group_member.h"
@@ -50,16 +50,34 @@ double selectionSecondsPerRecord(size_t count) {
     return bench::bestSeconds(select, 15) / static_cast<double>(count);
 }
 
+/// What a peer's have sets cost at worst: each range falls between two that are there already.
+double haveSetSecondsPerRange(uint64_t count) {
+    IndexSet halves[2];
+    for (uint64_t i = 0; i < count; ++i) halves[i % 2].addIndex(2 * i);
+    const auto apply = [&] {
+        IndexSet peerHas;
+        CountedIndexSet availability;
+        for (const IndexSet& half : halves) {
+            peerHas.addIndexSet(half);
+            availability.addCountedRanges(half);
+        }
+        peerHas.removeIndexSet(halves[0]);
+    };
+    return bench::bestSeconds(apply, 15) / static_cast<double>(count);
+}
+
 }  // namespace
 }  // namespace qf::rtmfp::sim
 
 int main() {
     using namespace qf::rtmfp::sim;
     using qf::bench::atMost;
-    atMost("stream to 32 members, fetched: bytes received per payload byte (ideal 1)", bytesPerPayloadByte(0), 1.5);
-    atMost("stream to 32 members, pushed: bytes received per payload byte (ideal 1)", bytesPerPayloadByte(4), 1.5);
+    atMost("stream to 32 members, fetched: bytes received per payload byte (ideal 1)", bytesPerPayloadByte(0), 1.2);
+    atMost("stream to 32 members, pushed: bytes received per payload byte (ideal 1)", bytesPerPayloadByte(4), 1.2);
     atMost("cost per fragment, 10,000 held / 1,000 held (quadratic: 10)",
            secondsPerFragment(10'000) / secondsPerFragment(1000), 3);
     atMost("selection cost per record, 10,000 records / 1,000 records (quadratic: 10)",
            selectionSecondsPerRecord(10'000) / selectionSecondsPerRecord(1000), 3);
+    atMost("have set cost per range, 100,000 ranges / 10,000 ranges (quadratic: 10)",
+           haveSetSecondsPerRange(100'000) / haveSetSecondsPerRange(10'000), 3);
 }

@@ -12,6 +12,7 @@ enum class GroupRole : uint32_t {
     /// An incoming main flow that has not been admitted yet; no user state.
     join = 0x100,
     main = 0x110,
+    /// The user state of the sending end is the user's own.
     direct = 0x120,
     control = 0x130,
     /// An incoming multicast control flow whose stream is not known yet.

@@ -50,7 +50,10 @@ void GroupManager::removeGroup(const Group& group) {
 }
 
 void GroupManager::closeAllGroups() {
-    safeForEach(groups_, [](const auto& entry) { entry.second->closeAndNotify(); });
+    safeForEach(groups_, [](const auto& entry) {
+        // One listener may close another group, whose own listener may then be gone.
+        if (!entry.second->isClosed()) entry.second->closeAndNotify();
+    });
 }
 
 void GroupManager::runChokePass() {

@@ -154,7 +154,8 @@ void GroupManager::onRecvFlowClosed(RecvFlow& flow, void* userState, RecvFlowEnd
 }
 
 void GroupManager::onSendFlowClosed(SendFlow& flow, void* userState, uint64_t) {
-    onFlowClosed(flow, userState);
+    // The user opens direct send flows, and they may outlive the neighbour, which keeps none of them.
+    if (roleOf(flow) != GroupRole::direct) onFlowClosed(flow, userState);
 }
 
 }  // namespace qf::rtmfp

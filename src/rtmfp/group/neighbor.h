@@ -147,6 +147,7 @@ private:
     void onDenied(ByteReader in);
     void onData(ByteReader in);
     void abandonRequests();
+    bool awaitsAnswers() const;
     void closeSwarm();
     void onLingerTimer(Timer& timer);
 

@@ -159,12 +159,16 @@ void Neighbor::drawOptimismRank() {
     optimismRank_ = group_->manager().nextRandom();
 }
 
+bool Neighbor::awaitsAnswers() const {
+    return !outstanding_.empty() && !group_->isClosed();
+}
+
 void Neighbor::closeSwarm() {
     dropFlow(controlSend_);
     unchokingPeer_ = false;
     peerRequests_.clear();
 
-    if (outstanding_.empty() || group_->isClosed()) {
+    if (!awaitsAnswers()) {
         dropFlow(controlRecv_);
         abandonRequests();
     } else if (controlRecv_->isOpen()) {
@@ -176,7 +180,7 @@ void Neighbor::closeSwarm() {
 }
 
 void Neighbor::onLingerTimer(Timer& timer) {
-    if (controlRecv_->isOpen() && !outstanding_.empty() && recvRate() >= kSlowestLingerRate) return;
+    if (awaitsAnswers() && controlRecv_->isOpen() && recvRate() >= kSlowestLingerRate) return;
     timer.cancel();
     dropFlow(controlRecv_);
     abandonRequests();

@@ -13,6 +13,14 @@ auto firstStartingAfter(auto& ranges, uint64_t index) {
     return std::partition_point(ranges.begin(), ranges.end(), [=](const auto& range) { return range.start <= index; });
 }
 
+template <class R>
+std::vector<R> mergedByStart(const std::vector<R>& a, const std::vector<R>& b) {
+    std::vector<R> merged(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(),
+               [](const R& x, const R& y) { return x.start < y.start; });
+    return merged;
+}
+
 }  // namespace
 
 uint64_t IndexSet::count() const {
@@ -56,14 +64,24 @@ void IndexSet::removeRange(uint64_t start, uint64_t end) {
     ranges_.erase(first, beyond);
 }
 
+// Sets come from peers. Editing one in place, range by range, would move its tail each time, which is quadratic.
+
 void IndexSet::addIndexSet(const IndexSet& other) {
-    if (&other == this) return;
-    for (const Range& range : other.ranges_) addRange(range.start, range.end);
+    if (other.rangeCount() == 1) return addRange(other.firstIndex(), other.lastIndex());
+    const std::vector<Range> merged = mergedByStart(ranges_, other.ranges_);
+    ranges_.clear();
+    for (const Range& range : merged) {
+        if (isEmpty() || range.start > saturatingAdd(lastIndex(), 1)) {
+            ranges_.push_back(range);
+        } else {
+            ranges_.back().end = std::max(lastIndex(), range.end);
+        }
+    }
 }
 
 void IndexSet::removeIndexSet(const IndexSet& other) {
-    if (&other == this) return removeAllRanges();
-    for (const Range& range : other.ranges_) removeRange(range.start, range.end);
+    if (other.rangeCount() == 1) return removeRange(other.firstIndex(), other.lastIndex());
+    intersectIndexSet(other.complement());
 }
 
 void IndexSet::intersectIndexSet(const IndexSet& other) {
@@ -77,31 +95,30 @@ void IndexSet::intersectIndexSet(const IndexSet& other) {
     ranges_ = std::move(common);
 }
 
-void IndexSet::addComplementOf(const IndexSet& other) {
-    IndexSet complement;
-    complement.addRange(0, kHighestIndex);
-    complement.removeIndexSet(other);
-    addIndexSet(complement);
+IndexSet IndexSet::complement() const {
+    IndexSet gaps;
+    uint64_t next = 0;
+    for (const Range& range : ranges_) {
+        if (range.start > next) gaps.ranges_.push_back({next, range.start - 1});
+        if (range.end == kHighestIndex) return gaps;
+        next = range.end + 1;
+    }
+    gaps.ranges_.push_back({next, kHighestIndex});
+    return gaps;
 }
 
 void CountedIndexSet::addRangeCounted(uint64_t start, uint64_t end) {
-    if (end < start) return;
-    const auto first = firstEndingFrom(ranges_, start);
-    const auto beyond = firstStartingAfter(ranges_, end);
-
-    std::vector<CountedRange> pieces;
-    appendPieces({start, end}, pieces);
-    for (CountedRange& piece : pieces) ++piece.count;
-    if (first != beyond) {
-        const CountedRange& last = *(beyond - 1);
-        if (first->start < start) pieces.insert(pieces.begin(), {first->start, start - 1, first->count});
-        if (last.end > end) pieces.push_back({end + 1, last.end, last.count});
-    }
-    ranges_.insert(ranges_.erase(first, beyond), pieces.begin(), pieces.end());
+    IndexSet range;
+    range.addRange(start, end);
+    addCountedRanges(range);
 }
 
 void CountedIndexSet::addCountedRanges(const IndexSet& other) {
-    for (const Range& range : other.ranges()) addRangeCounted(range.start, range.end);
+    std::vector<CountedRange> raised = countedRangesFor(other);
+    for (CountedRange& piece : raised) ++piece.count;
+    std::vector<CountedRange> unchanged = countedRangesFor(other.complement());
+    std::erase_if(unchanged, [](const CountedRange& piece) { return piece.count == 0; });
+    ranges_ = mergedByStart(raised, unchanged);
 }
 
 std::vector<CountedRange> CountedIndexSet::countedRangesFor(const IndexSet& wanted) const {

@@ -58,7 +58,8 @@ public:
     void addIndexSet(const IndexSet& other);
     void removeIndexSet(const IndexSet& other);
     void intersectIndexSet(const IndexSet& other);
-    void addComplementOf(const IndexSet& other);
+    void addComplementOf(const IndexSet& other) { addIndexSet(other.complement()); }
+    IndexSet complement() const;
 
 private:
     std::vector<Range> ranges_;

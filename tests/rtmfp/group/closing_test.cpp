@@ -84,6 +84,38 @@ TEST_F(Closing, FromInsideAnyCallOfTheListenerLeavesNothing) {
     }
 }
 
+TEST_F(Closing, AClosedGroupWaitsForNoAnswersHoweverMuchThePeerSends) {
+    Member member(network, "m", {.wanted = setOf({{0, 9}})});
+    ScriptedNeighbor peer(network, member);
+    peer.join();
+    for (const char* message : {"10 00 09", "17"}) peer.send(Channel::control, message);
+    member.group->ring().front()->close();
+    member.group->close();
+
+    peer.send(Channel::control, Data(20'000));
+    network.runFor(31'000);
+    EXPECT_FALSE(peer.isOpen(Channel::control));
+}
+
+TEST_F(Closing, ADirectFlowMayOutliveItsNeighbor) {
+    Member member(network, "m");
+    std::optional<ScriptedNeighbor> peer(std::in_place, network, member);
+    peer->join();
+    const Ref<SendFlow> flow = member.group->ring().front()->openReturnFlow(GroupRole::direct, 1, nullptr);
+    flow->write(asBytes("hello"));
+    member.group->close();
+    peer.reset();
+    EXPECT_TRUE(network.runUntil([&] { return !flow->isOpen(); }, 200'000));
+}
+
+TEST_F(Closing, ShutdownSparesTheListenerOfAGroupThatHasJustBeenClosed) {
+    Member member(network, "m");
+    const Ref<Group> other = Group::create(*member.manager, member, nullptr, {.groupID = toData(asBytes("other"))});
+    member.onEvent = [&](const std::string&) { other->close(); };
+    member.instance().shutdown(CloseReason::local);
+    EXPECT_THAT(member.events, ElementsAre("closed"));
+}
+
 TEST_F(Closing, InMidTransferLeavesNothingInTheMemberOrItsNeighbors) {
     network.conditions.loss = 0.02;
     const size_t withoutGroups = Object::liveCount() + 8 * objectsOfAnIdleMember(network);

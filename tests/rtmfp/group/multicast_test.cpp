@@ -92,6 +92,25 @@ TEST_F(OfferedStream, TradesExactHaveMapsRequestsAndFragments) {
     EXPECT_THAT(peer.take(Channel::multicastControl), testing::Each(testing::StartsWith("23")));
 }
 
+TEST_F(Multicast, SendsHaveMapsInTurnOrToAllAtOnce) {
+    for (const bool toAll : {false, true}) {
+        Member member(network, "m");
+        ScriptedNeighbor first(network, member, "first");
+        ScriptedNeighbor second(network, member, "second");
+        for (ScriptedNeighbor* peer : {&first, &second}) peer->join();
+        member.publish({.streamID = {'s'}, .haveMapInterval = 1000, .haveMapToAll = toAll});
+        network.runFor(100);
+        const auto takeMessageCount = [&] {
+            return first.take(Channel::multicastControl).size() + second.take(Channel::multicastControl).size();
+        };
+        takeMessageCount();
+
+        member.sendMessage(Data(1), 1);
+        network.runFor(1100);
+        EXPECT_EQ(takeMessageCount(), toAll ? 2u : 1u);
+    }
+}
+
 TEST_F(OfferedStream, AsksAnotherHolderAtOnceWhenOneLeaves) {
     offer(peer);
     ScriptedNeighbor other(network, member, "other");

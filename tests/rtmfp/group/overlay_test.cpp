@@ -72,6 +72,24 @@ TEST_F(Overlay, BacksOffFromAMemberThatNeverAnswers) {
     EXPECT_THAT(member.group->neighbors(), IsEmpty());
 }
 
+TEST_F(Overlay, TriesARelayFiveSecondsAfterADirectAddress) {
+    Member member(network, "m");
+    const Sockaddr direct = network.newAddress();
+    Sockaddr relay = network.newAddress();
+    relay.setOrigin(AddressOrigin::relay);
+    std::map<std::string, uint64_t> firstTried;
+    network.filter = [&](const Datagram& datagram) {
+        firstTried.emplace(datagram.destination.toPresentation(), network.elapsed());
+        return true;
+    };
+    member.learnOf("far", direct).addresses.insert(relay);
+    member.group->connectTo(asBytes("far"));
+    network.runFor(6000);
+    network.filter = nullptr;
+    EXPECT_LT(firstTried.at(direct.toPresentation()), 100u);
+    EXPECT_NEAR(static_cast<double>(firstTried.at(relay.toPresentation())), 5000, 100);
+}
+
 TEST_F(Overlay, SelectsTheNearestAndTheFingersAmongFreshRecords) {
     Member member(network, "m");
     std::vector<Heard*> records;

@@ -77,7 +77,10 @@ TEST(IndexSet, AgreesWithABitmapAtBothEndsOfTheNumbers) {
             } else if (operation == 1) {
                 set.removeIndexSet(sets[1 - one]);
                 models[one] &= ~models[1 - one];
-            } else if (operation < 8) {
+            } else if (operation == 2) {
+                set.addIndexSet(sets[1 - one]);
+                models[one] |= models[1 - one];
+            } else if (operation < 9) {
                 set.removeRange(base + start, base + end);
                 models[one] &= ~range;
             } else {
