@@ -33,9 +33,13 @@ void runShutdownListeners(lua_State* L) {
     if (finishing.exchange(true)) waitForTheEnd();
 
     QFCore_shutdown();
+    // Before fcloseall, which abandons the buffer of any file that another thread is reading.
+    if (__lsan_do_leak_check) {
+        std::fflush(stdout);
+        __lsan_do_leak_check();
+    }
     // Unlike fflush(NULL), this does not wait for a thread that is blocked on some stream.
     fcloseall();
-    if (__lsan_do_leak_check) __lsan_do_leak_check();
     // Exit handlers would tear down libraries that other threads are still using.
     std::_Exit(code);
 }
