@@ -1,11 +1,24 @@
 #include "core/lua/binding/values.h"
 
+#include <exception>
+
 namespace qf::lua {
 
 int pushModule(lua_State* L, const luaL_Reg* functions) {
     lua_newtable(L);
     luaL_register(L, nullptr, functions);
     return 1;
+}
+
+void raiseItemError(lua_State* L, int argument, std::string_view item, std::string_view problem) {
+    std::string message(item);
+    message.append(": ").append(problem);
+    luaL_argerror(L, argument, message.c_str());
+    std::terminate();  // luaL_argerror does not return
+}
+
+std::string typeProblem(lua_State* L, int index, const char* expected) {
+    return std::string(expected) + " expected, got " + luaL_typename(L, index);
 }
 
 void prependToList(lua_State* L, int index) {

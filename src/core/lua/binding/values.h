@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -115,6 +116,21 @@ inline std::string_view checkStringOrNumber(lua_State* L, int index) {
     const char* text = luaL_checklstring(L, index, &length);
     return {text, length};
 }
+
+/// A string for what cannot carry a zero byte (a host name, a key of a TXT record, a function's name). A zero byte
+/// raises an argument error: a text is never cut short without a word.
+inline const char* checkCString(lua_State* L, int index) {
+    const auto text = checkString(L, index);
+    luaL_argcheck(L, text.find('\0') == std::string_view::npos, index, "string contains a zero byte");
+    return text.data();
+}
+
+/// Raises "bad argument #`argument` to 'function' (`item`: `problem`)", for a bad entry of a table or list argument.
+/// `item` names the entry, as in "item 3" or "key 'name'".
+[[noreturn]] void raiseItemError(lua_State* L, int argument, std::string_view item, std::string_view problem);
+
+/// The problem of a value of the wrong type, as the `check` readers word it: "string expected, got boolean".
+std::string typeProblem(lua_State* L, int index, const char* expected);
 
 /// The same up to its first NUL, which is where every path ends.
 inline std::string_view checkPath(lua_State* L, int index) {
