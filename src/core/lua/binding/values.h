@@ -117,12 +117,16 @@ inline std::string_view checkStringOrNumber(lua_State* L, int index) {
     return {text, length};
 }
 
-/// A string for what cannot carry a zero byte (a host name, a key of a TXT record, a function's name). A zero byte
-/// raises an argument error: a text is never cut short without a word.
-inline const char* checkCString(lua_State* L, int index) {
-    const auto text = checkString(L, index);
+/// The text of argument `index`, for what cannot carry a zero byte (a host name, a key of a TXT record, a function's
+/// name). A zero byte raises an argument error: a text is never cut short without a word.
+inline const char* withoutZeroByte(lua_State* L, int index, std::string_view text) {
     luaL_argcheck(L, text.find('\0') == std::string_view::npos, index, "string contains a zero byte");
     return text.data();
+}
+
+/// A string that must not hold a zero byte.
+inline const char* checkCString(lua_State* L, int index) {
+    return withoutZeroByte(L, index, checkString(L, index));
 }
 
 /// Raises "bad argument #`argument` to 'function' (`item`: `problem`)", for a bad entry of a table or list argument.

@@ -45,6 +45,15 @@ public:
     Ref<Observable> observable;
 };
 
+/// A name, type or domain: the daemon takes C texts, so a zero byte raises rather than cutting it short.
+const char* checkName(lua_State* L, int index) {
+    return withoutZeroByte(L, index, checkStringOrNumber(L, index));
+}
+
+const char* optName(lua_State* L, int index) {
+    return lua_isnoneornil(L, index) ? "" : checkName(L, index);
+}
+
 int64_t checkWholeNumber(lua_State* L, int index) {
     return saturateTo<int64_t>(luaL_checknumber(L, index));
 }
@@ -70,7 +79,10 @@ TxtMap optTxt(lua_State* L, int index) {
         if (!lua_isstring(L, -1)) {
             luaL_argerror(L, index, lua_pushfstring(L, "string expected, got %s", luaL_typename(L, -1)));
         }
-        txt[lua_tostring(L, -2)] = checkStringOrNumber(L, -1);
+        const std::string_view key = *toString(L, -2);
+        if (key.find('\0') != std::string_view::npos)
+            raiseItemError(L, index, "TXT record key", "contains a zero byte");
+        txt[std::string(key)] = checkStringOrNumber(L, -1);
     }
     return txt;
 }
@@ -86,12 +98,12 @@ int stop_L(lua_State* L) {
 int publishService_L(lua_State* L) {
     const Call call(L);
     QFBonjourService service;
-    service.name = luaL_checkstring(L, 2);
-    service.type = luaL_checkstring(L, 3);
+    service.name = checkName(L, 2);
+    service.type = checkName(L, 3);
     service.port = checkPort(L, 4);
     service.txt = optTxt(L, 5);
     service.autoRename = toBoolean(L, 6).value_or(true);
-    service.domain = luaL_optstring(L, 7, "");
+    service.domain = optName(L, 7);
     return call.answerWith([service] { return handler().publishService(service).get(); });
 }
 
@@ -109,8 +121,8 @@ int stopPublishService_L(lua_State* L) {
 int browseForServices_L(lua_State* L) {
     const Call call(L);
     QFBonjourService service;
-    service.type = luaL_checkstring(L, 2);
-    if (lua_isstring(L, 3)) service.domain = lua_tostring(L, 3);
+    service.type = checkName(L, 2);
+    if (lua_isstring(L, 3)) service.domain = checkName(L, 3);
     return call.answerWith([service] { return handler().browseForServices(service).get(); });
 }
 
@@ -122,9 +134,9 @@ int stopBrowseForServices_L(lua_State* L) {
 
 int resolveService_L(lua_State* L) {
     const Call call(L);
-    const std::string name = luaL_checkstring(L, 2);
-    const std::string type = luaL_checkstring(L, 3);
-    const std::string domain = luaL_checkstring(L, 4);
+    const std::string name = checkName(L, 2);
+    const std::string type = checkName(L, 3);
+    const std::string domain = checkName(L, 4);
     return call.answerWith([=] { return handler().resolveService(name, type, domain).get(); });
 }
 
