@@ -101,7 +101,7 @@ sqlite3* Database::checkConnection(lua_State* L) const {
 
 void Database::checkMayRun(lua_State* L, Effect effect) const {
     if (handedOver_) HxLua_throwProgramError(L, kDatabaseClosed);
-    if (active_.backupDestination || (active_.progressCallback && effect == Effect::mayWrite)) {
+    if (active_.commitHook || active_.backupDestination || (active_.progressCallback && effect == Effect::mayWrite)) {
         HxLua_throwProgramError(L, kInUseByCallback);
     }
 }
@@ -149,6 +149,9 @@ void Database::setListOrder(lua_State* L, ListOrder order) {
 }
 
 void Database::backUpTo(lua_State* L, Database& destination, int progressIndex) {
+    // From the progress callback SQLite itself refuses a destination that is in use.
+    checkMayRun(L, Effect::reads);
+    destination.checkMayRun(L, Effect::reads);
     if (areOneDatabase(connection(), destination.connection())) return;
     // SQLite refuses only statements on the main file. But if the callback ended any other, if only by collecting it,
     // that would commit the half-made copy.

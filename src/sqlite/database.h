@@ -35,7 +35,8 @@ public:
     sqlite3* checkConnection(lua_State* L) const;
 
     /// Raises when running SQL now would crash or damage the file: after a hand-over, when the connection and its hooks
-    /// are another thread's; while a backup is being written into it; and for a write from the progress callback,
+    /// are another thread's; from the commit hook, which SQLite calls in the middle of the commit and which a nested
+    /// COMMIT would call again; while a backup is being written into it; and for a write from the progress callback,
     /// which also runs while the schema is half loaded: a row written then would miss its indexes.
     void checkMayRun(lua_State* L, Effect effect) const;
 
@@ -51,8 +52,9 @@ public:
 
     void setListOrder(lua_State* L, ListOrder order);
 
-    /// Replaces the contents of `destination`; both must be open. After each portion it calls the value at
-    /// `progressIndex`, if that is a function, with the fraction done, and stops when that gives false or nil.
+    /// Replaces the contents of `destination`; both must be open, and each must allow reading now. After each portion
+    /// it calls the value at `progressIndex`, if that is a function, with the fraction done, and stops when that gives
+    /// false or nil.
     void backUpTo(lua_State* L, Database& destination, int progressIndex);
 
 private:

@@ -105,6 +105,32 @@ function Tests.testCommitHook(t)
     Check.equal(Sql.value(db, "SELECT count(*) FROM p"), 3)
 end
 
+-- SQLite forbids a commit hook to touch its connection: a COMMIT from the hook would even come back to it.
+function Tests.testTheCommitHookCannotUseItsConnection(t)
+    local db, other = Sql.open(t), Sql.open(t)
+    db:exec("CREATE TABLE p(a)")
+    local count = db:prepare("SELECT count(*) FROM p WHERE a > ?")
+    local errors, calls = {}, 0
+    local function try(...) errors[#errors + 1] = select(2, pcall(...)) or "none" end
+    db:setCommitHook(function()
+        calls = calls + 1
+        try(db.exec, db, "COMMIT")
+        try(db.exec, db, "PRAGMA journal_mode=WAL")
+        try(db.prepare, db, "SELECT 1")
+        try(count.bind, count, 1, 0)
+        try(count.step, count)
+        try(db.onlineBackup, db, other)
+        try(other.onlineBackup, other, db)
+        try(other.exec, other, "CREATE TABLE q(b)")
+        return true
+    end)
+    db:exec("BEGIN; INSERT INTO p VALUES (1); COMMIT")
+    Check.equal(errors, { kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, "none" })
+    count:bind(1, 0)
+    Check.equal({ calls, db:getAutoCommit(), count:gatherArray() }, { 1, true, { 1 } })
+    count:finalize()
+end
+
 function Tests.testCallbacksMayReplaceThemselvesButNotEndTheWork(t)
     for _, setter in ipairs { "setProgressCallback", "setCommitHook" } do
         local db = Sql.open(t)
