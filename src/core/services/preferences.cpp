@@ -120,15 +120,14 @@ private:
     bool watching_ = false;
 };
 
-/// A number counts as its text, and any other value that is no string as nil.
-Scalar toKey(lua_State* L) {
-    const char* key = lua_tostring(L, 1);
-    return key ? Scalar(std::string(key)) : Scalar(nullptr);
+/// A number counts as its text.
+Scalar checkKey(lua_State* L) {
+    return Scalar(std::string(lua::checkStringOrNumber(L, 1)));
 }
 
 int getValue_L(lua_State* L) {
     Scalar value;
-    const Outcome outcome = Preferences::shared().get(toKey(L), value);
+    const Outcome outcome = Preferences::shared().get(checkKey(L), value);
     if (outcome == Outcome::unavailable) lua::raise(L, "getValue_L failed to load prefs support");
     if (outcome == Outcome::storeFailed) lua::raise(L, "getValue call failed to retrieve prefs");
     pushScalar(L, value);
@@ -136,7 +135,7 @@ int getValue_L(lua_State* L) {
 }
 
 int setValue_L(lua_State* L) {
-    const Outcome outcome = Preferences::shared().set(toKey(L), toScalar(L, 2));
+    const Outcome outcome = Preferences::shared().set(checkKey(L), toScalar(L, 2));
     if (outcome == Outcome::unavailable) lua::raise(L, "setValue_L failed to load prefs support");
     if (outcome == Outcome::notScalar)
         lua::raise(L, "prefs values must be scalar types only (boolean, number, string)");

@@ -12,7 +12,7 @@ Tests.testChangesAreSharedAndAnnouncedOnceWatched = Check.async(function()
     Prefs.startWatchingPrefs()
     Prefs.startWatchingPrefs()
     Check.raises("prefs values must be scalar types only (boolean, number, string)", Prefs.setValue, "key", {})
-    Check.raises("setValue call failed to store prefs", Prefs.setValue, nil, "the store cannot hold this")
+    Check.raises("bad argument #1 to 'setValue' (string expected, got nil)", function() Prefs.setValue(nil, "no key") end)
     Check.equal(Prefs.getValue("key"), "zero\0inside")
     Check.equal(Check.call(other, "takeMessages"), {})
 
@@ -20,6 +20,18 @@ Tests.testChangesAreSharedAndAnnouncedOnceWatched = Check.async(function()
     Check.equal(Check.call(other, "takeMessages"), { { "KSPrefsImp_userDefaultsDidChange" } })
     Check.equal(Check.pack(Prefs.getValue("key")), { n = 1 })
 end)
+
+function Tests.testKeysAreWholeStrings()
+    Prefs.setValue("a\0b", 1)
+    Prefs.setValue(7, "seven")
+    Check.equal(Check.pack(Prefs.getValue("a"), Prefs.getValue("a\0b"), Prefs.getValue("7")),
+        { n = 3, [2] = 1, [3] = "seven" })
+    for _, key in ipairs { {}, true, print } do
+        local problem = "(string expected, got " .. type(key) .. ")"
+        Check.raises("bad argument #1 to 'getValue' " .. problem, function() Prefs.getValue(key) end)
+        Check.raises("bad argument #1 to 'setValue' " .. problem, function() Prefs.setValue(key, 1) end)
+    end
+end
 
 function Tests.testFaultyStores(t)
     local folder = Check.tempFolder(t)
@@ -31,6 +43,7 @@ function Tests.testFaultyStores(t)
         ["error 'broken'"] = unavailable,
         ["return { fromNativeCodeGetValue = print }"] = unavailable,
         ["return { fromNativeCodeGetValue = error, fromNativeCodeSetValue = type }"] = "getValue call failed to retrieve prefs",
+        ["return { fromNativeCodeGetValue = type, fromNativeCodeSetValue = error }"] = "string\tsetValue call failed to store prefs",
         ["return { fromNativeCodeGetValue = function() return {} end, fromNativeCodeSetValue = type }"] = "nil",
     } do
         Check.writeFile(folder .. "/KSPrefsImpLua.lua", store)
