@@ -94,8 +94,10 @@ int getCapability_L(lua_State* L) {
 int addFilter_L(lua_State* L) {
     const std::string_view key = checkKey(L);
     const std::string_view id = checkText(L, 2, "String Filter Id");
+    // A number is read as its text in its slot, and the error names what was given.
+    const char* given = luaL_typename(L, 3);
     if (!QFCapabilitiesState::shared().addFilter(key, id, checkTextOrNil(L, 3))) {
-        luaL_typerror(L, 3, "Namespace.funcName string");
+        luaL_argerror(L, 3, lua_pushfstring(L, "Namespace.funcName string expected, got %s", given));
     }
     return 0;
 }

@@ -26,6 +26,8 @@ TEST_F(Capabilities, AreSharedBetweenNativeCodeAndLua) {
         assert(store.getCapability "colour" == "red")
         store.setCapability("colour", "blue")
         store.setCapability("a\0b", "c\0d")
+        store.setCapability(5, 6.5)
+        assert(store.getCapability(5) == "6.5")
         assert(store.getCapability "a\0b" == "c\0d" and store.getCapability "a" == nil))"));
     EXPECT_STREQ(QFCapabilities_getCapability("colour"), "blue");
     QFCapabilities_setCapability("colour", nullptr);
@@ -76,6 +78,7 @@ TEST_F(Capabilities, NameTheArgumentThatIsWrong) {
              {"store.setCapability('k', true)", "#2 to 'setCapability' (String Value or Nil expected"},
              {"store.addFilter('k', nil, true)", "#2 to 'addFilter' (String Filter Id expected"},
              {"store.addFilter('k', 'id', 'dotless')", "#3 to 'addFilter' (Namespace.funcName string expected"},
+             {"store.addFilter(1, 2, 3)", "#3 to 'addFilter' (Namespace.funcName string expected, got number)"},
              {"store.callFilters()", "#1 to 'callFilters' (String Key expected"},
          }) {
         EXPECT_THAT(L.run(call).message(), testing::HasSubstr(text));
