@@ -101,9 +101,13 @@ int registerCustomStringOrder(Database& self, lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 2, "lua_gettop( L ) == 2");
     std::vector<std::string> values;
     for (const size_t count = lua_objlen(L, 2); values.size() < count; lua_pop(L, 1)) {
-        lua::push(L, values.size() + 1);
+        const size_t item = values.size() + 1;
+        lua::push(L, item);
         lua_gettable(L, 2);
-        values.emplace_back(luaL_checkstring(L, -1));
+        // A number counts as its text.
+        if (!lua_isstring(L, -1))
+            lua::raiseItemError(L, 2, "item " + std::to_string(item), lua::typeProblem(L, -1, "string"));
+        values.emplace_back(lua::checkStringOrNumber(L, -1));
     }
     self.setListOrder(L, ListOrder(std::move(values)));
     return 0;

@@ -56,7 +56,7 @@ function Tests.testWrongArgumentsAndClosedDatabasesRaise(t)
         { "requires a table of error handlers", "installErrorHandlers", print },
         { "requires a lua function", "setFatalErrorHook", {} },
         { "Assertion failed: lua_isfunction( L, 2 ) || lua_isnil( L, 2 )", "setCommitHook" },
-        { "string expected", "registerCustomStringOrder", { "a", {} } },
+        { "(item 2: string expected, got table)", "registerCustomStringOrder", { "a", {} } },
         { "QFSQLiteDatabaseImp expected", "onlineBackup", transitable },
     } do
         Check.raises(case[1], db[case[2]], db, unpack(case, 3))

@@ -68,9 +68,9 @@ function Tests.testCollations(t)
     end
     Check.equal(sorted("i18n_collate", { "file10", "abc", "file2", "ABC", "" }), { "", "ABC", "abc", "file2", "file10" })
 
-    db:registerCustomStringOrder { "Red", "Green", 5, "red", "É" }
-    Check.equal(sorted("custom_string_order", { "x10", "é", "red\tgreen", "x9", "É", "5", "green", "RED" }),
-        { "RED", "green", "5", "É", "red\tgreen", "x9", "x10", "é" })
+    db:registerCustomStringOrder { "Red", "Green", 5, "red", "É", "b\0" }
+    Check.equal(sorted("custom_string_order", { "x10", "é", "red\tgreen", "b", "x9", "É", "5", "b\0", "green", "RED" }),
+        { "RED", "green", "5", "É", "b\0", "b", "red\tgreen", "x9", "x10", "é" })
 
     local compare = db:prepare("SELECT 'RED' = 'red' COLLATE custom_string_order")
     Check.equal(compare:gatherArray(), { 1 })
