@@ -246,12 +246,20 @@ int releaseMemory_L(lua_State* L) {
 
 const luaL_Reg kFunctions[] = {{"releaseMemory", lua::entry<releaseMemory_L>}, {}};
 
+Database& checkOpen(lua_State* L, const DatabaseObject& object) {
+    if (!object.database || !object.database->connection()) HxLua_throwProgramError(L, kNoConnection);
+    return *object.database;
+}
+
 }  // namespace
 
 Database& checkOpenDatabase(lua_State* L, int index) {
-    const Ref<Database>& database = kClass.check(L, index).database;
-    if (!database || !database->connection()) HxLua_throwProgramError(L, kNoConnection);
-    return *database;
+    return checkOpen(L, kClass.check(L, index));
+}
+
+Database* toOpenDatabase(lua_State* L, int index) {
+    const DatabaseObject* object = kClass.to(L, index);
+    return object ? &checkOpen(L, *object) : nullptr;
 }
 
 int luaopen_QFSQLiteDatabaseImp(lua_State* L) {

@@ -23,7 +23,9 @@ int pushSet(lua_State* L, Ref<ResultSet> set);
 sqlite3* checkConnectionOfWrapper(lua_State* L, int wrapper) {
     luaL_checktype(L, wrapper, LUA_TTABLE);
     lua_getfield(L, wrapper, "_db");
-    return checkOpenDatabase(L, lua_gettop(L)).connection();
+    Database* database = toOpenDatabase(L, -1);
+    if (!database) lua::raiseItemError(L, wrapper, "key '_db'", lua::typeProblem(L, -1, "QFSQLiteDatabaseImp"));
+    return database->connection();
 }
 
 int setWithUnion(void*, lua_State* L) {

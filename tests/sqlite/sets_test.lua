@@ -78,7 +78,8 @@ function Tests.testTheModuleIsRegisteredOncePerConnection(t)
     wrapper._db = Sql.open(t)
     Check.raises(kInvalid, set._prepareForVirtualTable, set, wrapper)
     Check.equal({ Sets.registerSetModule(wrapper), set:_prepareForVirtualTable(wrapper) }, { true, "1" })
-    Check.raises("QFSQLiteDatabaseImp expected", Sets.registerSetModule, {})
+    Check.raises("bad argument #1 to 'registerSetModule' (key '_db': QFSQLiteDatabaseImp expected, got boolean)",
+        function() Sets.registerSetModule { _db = true } end)
 end
 
 Tests.testAnotherUniverseChangesASharedSet = Check.async(function(t)
