@@ -39,6 +39,7 @@ int daysInMonth(int year, int month);
 struct ZoneState {
     /// Seconds east of UTC.
     int offset = 0;
+    /// Whether the offset is above the zone's standard one, the lowest that it has in that local year.
     bool daylightSaving = false;
 };
 

@@ -50,8 +50,8 @@ CivilTime fieldsOf(lua_State* L, double time, bool local) {
     return local ? orRaise(L, platform::localTimeAt(moment), kNoZone) : CivilTime::inUtc(moment);
 }
 
-std::optional<platform::ZoneState> presentZone() {
-    return platform::zoneAt(std::chrono::floor<seconds>(platform::wallTime()).count());
+int64_t presentMoment() {
+    return std::chrono::floor<seconds>(platform::wallTime()).count();
 }
 
 int timeNow_L(lua_State* L) {
@@ -69,12 +69,12 @@ int timeIntervalSinceAppLaunch_L(lua_State* L) {
 }
 
 int timeZoneInIso8601Format_L(lua_State* L) {
-    const auto zone = presentZone();
-    return zone ? lua::results(L, formatZoneOffset(zone->offset)) : 0;
+    const auto offset = platform::zoneOffsetAt(presentMoment());
+    return offset ? lua::results(L, formatZoneOffset(*offset)) : 0;
 }
 
 int timeZoneAdjustmentInSeconds_L(lua_State* L) {
-    const platform::ZoneState zone = orRaise(L, presentZone(), kNoZone);
+    const platform::ZoneState zone = orRaise(L, platform::zoneAt(presentMoment()), kNoZone);
     return lua::results(L, zone.offset, zone.daylightSaving);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/local_time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -17,6 +18,14 @@ constinit std::mutex zoneMutex;
 
 constexpr bool within(int value, int lowest, int highest) {
     return value >= lowest && value <= highest;
+}
+
+/// The caller holds `zoneMutex`.
+std::optional<int> offsetWhileLocked(int64_t moment) {
+    const time_t time = moment;
+    tm fields{};
+    if (!localtime_r(&time, &fields)) return std::nullopt;
+    return static_cast<int>(fields.tm_gmtoff);
 }
 
 chrono::sys_days dayOf(const CivilTime& time) {
@@ -56,17 +65,26 @@ int daysInMonth(int year, int month) {
 }
 
 std::optional<ZoneState> zoneAt(int64_t moment) {
-    const time_t time = moment;
-    tm fields{};
     const std::lock_guard lock(zoneMutex);
     tzset();
-    if (!localtime_r(&time, &fields)) return std::nullopt;
-    return ZoneState{static_cast<int>(fields.tm_gmtoff), fields.tm_isdst > 0};
+    const auto offset = offsetWhileLocked(moment);
+    if (!offset) return std::nullopt;
+    // Some zones' rules call winter the exception (Ireland's do), so their own flag cannot say which hour people call
+    // daylight saving. A sample a day finds every offset of the year that lasts a day or more.
+    const int year = CivilTime::inUtc(moment + *offset).year;
+    const int64_t firstNoon = CivilTime{year, 1, 1, 12, 0, 0}.momentInUtc() - *offset;
+    const int days = daysInMonth(year, 2) == 29 ? 366 : 365;
+    int standard = *offset;
+    for (int day = 0; day < days; ++day) {
+        standard = std::min(standard, offsetWhileLocked(firstNoon + int64_t{day} * kSecondsPerDay).value_or(standard));
+    }
+    return ZoneState{*offset, *offset > standard};
 }
 
 std::optional<int> zoneOffsetAt(int64_t moment) {
-    const auto zone = zoneAt(moment);
-    return zone ? std::optional(zone->offset) : std::nullopt;
+    const std::lock_guard lock(zoneMutex);
+    tzset();
+    return offsetWhileLocked(moment);
 }
 
 std::optional<CivilTime> localTimeAt(int64_t moment) {
