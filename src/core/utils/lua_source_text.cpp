@@ -65,4 +65,13 @@ bool isBareLuaKey(std::string_view key) {
            !std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), key);
 }
 
+bool isLuaNamePath(std::string_view text) {
+    for (;;) {
+        const size_t dot = text.find('.');
+        if (!isBareLuaKey(text.substr(0, dot))) return false;
+        if (dot == text.npos) return true;
+        text.remove_prefix(dot + 1);
+    }
+}
+
 }  // namespace qf

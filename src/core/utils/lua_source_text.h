@@ -16,4 +16,7 @@ void appendLuaString(std::string& source, std::string_view text);
 /// Whether a table key can be written without brackets and quotes.
 bool isBareLuaKey(std::string_view key);
 
+/// Whether a text is such keys joined by dots, as in "Library.Photo": a variable or a field of one.
+bool isLuaNamePath(std::string_view text);
+
 }  // namespace qf

@@ -104,7 +104,7 @@ private:
         waiting_ = waitingBefore;
     }
 
-    /// If the table on top is a marked object, writes its name and puts its fields in its place.
+    /// If the table on top is a marked object with a usable name, writes the name and puts its fields in its place.
     void openConstructorCall() {
         const lua::StackGuard guard(L_);
         const int table = lua_gettop(L_);
@@ -115,13 +115,11 @@ private:
         };
         if (!lua_rawequal(L_, pushField(kIdKey), kTypeName)) return;
         const int name = pushField(kTypeName);
-        if (!lua_isstring(L_, name) || !lua_istable(L_, pushField(kFieldsKey))) return;
+        const auto nameText = lua_type(L_, name) == LUA_TSTRING ? lua::toString(L_, name) : std::nullopt;
+        // Any other text would be code when the archive is loaded; such an object is written as a plain table.
+        if (!nameText || !isLuaNamePath(*nameText) || !lua_istable(L_, pushField(kFieldsKey))) return;
         lua_replace(L_, table);
-        if (const auto text = lua::toString(L_, name)) {
-            text_ += *text;
-        } else {
-            appendLuaNumber(text_, lua_tonumber(L_, name));
-        }
+        text_ += *nameText;
     }
 
     /// Pops the table.

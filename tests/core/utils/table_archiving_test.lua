@@ -32,6 +32,18 @@ function Tests.testOptions()
     Check.equal(oneLine({ id = "S", S = "Point" }, "S"), '{ S = "Point", id = "S", } ')
 end
 
+function Tests.testOnlyNamesBecomeCalls()
+    for _, name in ipairs { "Photo", "Library.Photo", "_a1._" } do
+        Check.equal(oneLine({ id = "Obj", Obj = name, t = { x = 1 } }, "Obj"), name .. "{ x = 1, } ")
+    end
+    for _, name in ipairs {
+        "os.execute('rm -rf ~') or f", "a b", "f(1)", "", "end", "Library.end", "self", "1a", "a.", ".a", "a..b", 5,
+    } do
+        local marked = { id = "Obj", Obj = name, t = { x = 1 } }
+        Check.equal(oneLine(marked, "Obj"), oneLine(marked) .. " ", name)
+    end
+end
+
 function Tests.testErrors()
     tableToString(nested(16))
     tableToString(nested(15), "S")
