@@ -108,6 +108,18 @@ function Tests.testOtherLocales()
     end
 end
 
+function Tests.testScriptModifiers()
+    local expression = "Date.formatDateComponent(2018, 11, 29, 0, 0, 0, 'month'), Date.formatDateComponent(2018, 11, 29, 0, 0, 0, 'day')"
+    for locale, text in pairs {
+        ["sr_RS.UTF-8"] = "новембар|четвртак",
+        ["sr_RS.UTF-8@latin"] = "novembar|četvrtak",
+        ["uz_UZ.UTF-8"] = "Noyabr|payshanba",
+        ["uz_UZ.UTF-8@cyrillic"] = "ноябр|пайшанба",
+    } do
+        Check.equal(evaluate("LC_ALL=" .. locale, expression), text, locale)
+    end
+end
+
 function Tests.testFormattingErrors()
     for _, format in ipairs { Date.formatDateTime, Date.politeDate } do
         Check.raises("GetDateFormatEx returned error", format, 2018, 2, 30, 10)

@@ -47,6 +47,8 @@ function Tests.testLocales(t)
         ["C.UTF-8"] = "en-US\ten\tUS\tfalse",
         ["fil_PH.UTF-8"] = "fil-PH\tfil\tPH\ttrue",
         ["de_DE@euro"] = "de-DE\tde\tDE\ttrue",
+        ["sr_RS.UTF-8@latin"] = "sr-Latn-RS\tsr\tRS\ttrue",
+        ["ks_IN@devanagari"] = "ks-Deva-IN\tks\tIN\ttrue",
         zh_Hans_CN = "zh-Hans-CN\tzh\tCN\ttrue",
         en_GB = "en-GB\ten\tGB\ttrue",
         eo = "eo\teo\t\ttrue",
