@@ -1,6 +1,9 @@
 #include "core/utils/date_picture.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "base/ascii.h"
@@ -99,6 +102,37 @@ std::string translateElement(std::string_view element) {
     }
 }
 
+/// One character of a picture, and the bytes that it takes.
+struct Character {
+    char32_t code;
+    size_t at;
+    size_t end;
+};
+
+std::vector<Character> charactersOf(std::string_view picture) {
+    std::vector<Character> characters;
+    for (std::string_view rest = picture; !rest.empty();) {
+        const size_t at = picture.size() - rest.size();
+        const char32_t code = takeUtf8(rest).value_or(kReplacementCharacter);
+        characters.push_back({code, at, picture.size() - rest.size()});
+    }
+    return characters;
+}
+
+/// The commas of the scripts that dates are written in; one of them joins a weekday to the rest of a date.
+constexpr char32_t kCommas[] = {
+    U',',      U'\u055D', U'\u060C', U'\u07F8', U'\u104A', U'\u1363', U'\u1802', U'\u1808', U'\u2E41', U'\u3001',
+    U'\uA4FE', U'\uA60D', U'\uA6F5', U'\uFE10', U'\uFE11', U'\uFE50', U'\uFE51', U'\uFF0C', U'\uFF64',
+};
+
+bool isComma(const Character& c) {
+    return std::find(std::begin(kCommas), std::end(kCommas), c.code) != std::end(kCommas);
+}
+
+bool isBlank(const Character& c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c.code));
+}
+
 std::string replacingAll(std::string text, std::string_view old, std::string_view replacement) {
     for (size_t at = text.find(old); at != text.npos; at = text.find(old, at + replacement.size())) {
         text.replace(at, old.size(), replacement);
@@ -129,11 +163,17 @@ bool KSDate_removeWeekday(std::string& picture, bool isLong) {
     if (at == picture.npos) return false;
     picture.erase(at, weekday.size());
 
-    if (const size_t comma = picture.find(',', at); comma != picture.npos) {
-        if (picture.find_first_not_of(' ', at) == comma) picture.erase(at, comma + 1 - at);
-    } else if (at > 0) {
-        const size_t last = picture.find_last_not_of(' ', at - 1);
-        if (last != picture.npos && last > 0 && picture[last] == ',') picture.erase(last, at - last);
+    const std::vector<Character> characters = charactersOf(picture);
+    const auto after =
+        std::find_if(characters.begin(), characters.end(), [&](const Character& c) { return c.at >= at; });
+    if (const auto comma = std::find_if(after, characters.end(), isComma); comma != characters.end()) {
+        if (std::all_of(after, comma, isBlank)) picture.erase(at, comma->end - at);
+    } else {
+        // The first character is never taken for the comma before the weekday.
+        const auto before = std::find_if_not(std::make_reverse_iterator(after), characters.rend(), isBlank);
+        if (before != characters.rend() && before->at > 0 && isComma(*before)) {
+            picture.erase(before->at, at - before->at);
+        }
     }
     return true;
 }

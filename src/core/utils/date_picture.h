@@ -43,7 +43,8 @@ std::optional<std::string> formatTime(std::string_view picture, const platform::
 /// Translates a Unicode date pattern, such as "EEEE, MMMM d, y".
 std::string pictureOfUnicodePattern(std::string_view pattern);
 
-/// Takes the first "dddd" (or "ddd", unless `isLong`) and its comma out of the picture, if there is one.
+/// Takes the first "dddd" (or "ddd", unless `isLong`) out of the picture, if there is one, and the comma of any script
+/// that joins it to the rest.
 bool KSDate_removeWeekday(std::string& picture, bool isLong);
 
 std::string withoutWeekday(std::string picture);

@@ -120,6 +120,11 @@ function Tests.testScriptModifiers()
     end
 end
 
+function Tests.testTheWeekdayLeavesWithItsCommaInAnyScript()
+    local expression = "Date.formatDateTime(2018, 11, 29, 14, 5, 9, 'long', 'none'), Date.dateFormatString('long', 'none')"
+    Check.equal(evaluate("LC_ALL=ar_EG.UTF-8", expression), "29 نوفمبر 2018|d MMMM yyyy")
+end
+
 function Tests.testFormattingErrors()
     for _, format in ipairs { Date.formatDateTime, Date.politeDate } do
         Check.raises("GetDateFormatEx returned error", format, 2018, 2, 30, 10)

@@ -36,8 +36,17 @@ TEST(OrderKeys, SmallBuffersAndSecondZeros) {
 
 TEST(DatePictures, TheWeekdayTakesItsCommaAlong) {
     const std::pair<const char*, const char*> cases[] = {
-        {"dddd , d MMMM", " d MMMM"}, {"d MMMM,  dddd", "d MMMM"}, {"ddd d, yyyy", " d, yyyy"}, {", dddd", ", "},
+        {"dddd , d MMMM", " d MMMM"},
+        {"d MMMM,  dddd", "d MMMM"},
+        {"ddd d, yyyy", " d, yyyy"},
+        {", dddd", ", "},
         {"d MMMM", "d MMMM"},
+        // Other scripts' commas and blanks join it the same way.
+        {"dddd، d MMMM yyyy", " d MMMM yyyy"},
+        {"dddd ፣ d MMMM", " d MMMM"},
+        {"yyyy၊ MMMM d၊ dddd", "yyyy၊ MMMM d"},
+        {"d MMMM yyyy、　ddd", "d MMMM yyyy"},
+        {"ddddé, d", "é, d"},
     };
     for (const auto& [picture, expected] : cases) EXPECT_EQ(withoutWeekday(picture), expected);
 }
