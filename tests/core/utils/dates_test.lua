@@ -89,6 +89,9 @@ function Tests.testEnglish()
             "P|07",
         ["Date.dateFormatString('full'), Date.dateFormatString('medium', 'none')"] =
             "dddd, MMMM d, yyyy, h:mm:ss tt|MMM d, yyyy",
+        -- The picture keeps the seconds that the short time style leaves out of a text.
+        ["Date.dateFormatString('long', 'short'), Date.formatDateTime(2018, 11, 29, 13, 5, 6, 'long', 'short')"] =
+            "MMMM d, yyyy, h:mm:ss tt|November 29, 2018, 1:05 PM",
     } do
         table.insert(expressions, expression)
         table.insert(texts, text)
