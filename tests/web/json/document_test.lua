@@ -102,10 +102,19 @@ function Tests.testWritesAllOrNothing(t)
     Check.raises("table expected", document.save, document, path, nil)
     Check.raises("error while open file: " .. folder, document.save, document, folder)
 
-    document:set("/-", 0 / 0)
-    Check.raises("error while encode double value.", document.stringify, document)
-    Check.raises("error while encode double value.", document.save, document, path)
     Check.equal(Check.readFile(path), "[\n    1\n]")
+end
+
+function Tests.testRefusesNumbersThatNoTextCanHold()
+    local document = json.Document("[1]")
+    for _, number in ipairs { 0 / 0, math.huge, -math.huge } do
+        Check.raises("error while encode double value.", document.set, document, "/-", number)
+        Check.raises("error while encode double value.", document.set, document, "/x/0", { 1, { y = number } })
+        Check.raises("error while encode double value.", json.Document, { x = number })
+    end
+    Check.equal(document:stringify(), "[1]")
+    Check.equal(json.SchemaValidator(json.SchemaDocument { maximum = math.huge }):validate(json.Document "1e300"),
+        true)
 end
 
 function Tests.testCloses()

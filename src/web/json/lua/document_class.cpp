@@ -59,7 +59,7 @@ int set_L(lua_State* L) {
     const Pointer pointer(luaL_checkstring(L, 2), &heap);
     if (!pointer.IsValid()) lua::raise(L, "invalid JSON pointer");
     if (pointer.GetTokenCount() > kDeepestNesting) lua::raise(L, kTooDeep);
-    Value value = toValue(L, 3, kDeepestNesting - static_cast<int>(pointer.GetTokenCount()));
+    Value value = toValue(L, 3, NonFinite::refuse, kDeepestNesting - static_cast<int>(pointer.GetTokenCount()));
     assign(documentToChange(L), pointer, std::move(value));
     return 0;
 }
@@ -126,15 +126,17 @@ int newDocument_L(lua_State* L) {
     if (const auto text = lua::toString(L, 1)) {
         parse(*text, ByteOrderMark::skip, *document);  // A text that does not parse leaves null, and no error.
     } else if (lua_istable(L, 1)) {
-        *document = toValue(L, 1);
+        *document = toValue(L, 1, NonFinite::refuse);
     } else if (!lua_isnone(L, 1)) {
         return luaL_typerror(L, 1, "none, string or table");
     }
     return kDocumentClass.push(L, std::move(document));
 }
 
-Value toValue(lua_State* L, int index, int maxDepth) {
-    const EncoderOptions options{.maxDepth = maxDepth, .unsupportedType = "value type %s is not a valid json value"};
+Value toValue(lua_State* L, int index, NonFinite nonFinite, int maxDepth) {
+    const EncoderOptions options{.maxDepth = maxDepth,
+                                 .finiteOnly = nonFinite == NonFinite::refuse,
+                                 .unsupportedType = "value type %s is not a valid json value"};
     return build([&](ValueBuilder& builder) {
         Encoder(L, options, builder).encode(index);
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct EncoderOptions {
     int maxDepth = 128;
     bool sortKeys = false;
     bool emptyTableAsArray = false;
+    /// Refuses NaN and the infinities even where the handler would take them.
+    bool finiteOnly = false;
     /// The error for a value that JSON cannot hold, given the name of its type.
     const char* unsupportedType = "value type : %s";
 };
@@ -60,7 +63,7 @@ private:
     void encodeNumber(double number) {
         if (const auto integer = exactly<int64_t>(number)) {
             handler_.Int64(*integer);
-        } else if (!handler_.Double(number)) {
+        } else if ((options_.finiteOnly && !std::isfinite(number)) || !handler_.Double(number)) {
             lua::raise(L_, kNotFinite);
         }
     }

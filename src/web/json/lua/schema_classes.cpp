@@ -46,7 +46,7 @@ void installSchemaClasses(lua_State* L) {
 int newSchemaDocument_L(lua_State* L) {
     if (lua_isnone(L, 1)) return pushSchema(L, Value());
     if (const auto text = lua::toString(L, 1)) return pushSchema(L, parseSchema(L, *text));
-    if (lua_istable(L, 1)) return pushSchema(L, toValue(L, 1));
+    if (lua_istable(L, 1)) return pushSchema(L, toValue(L, 1, NonFinite::keep));
     if (kDocumentClass.isAt(L, 1)) return pushSchema(L, *kDocumentClass.checkOpen(L, 1));
     return luaL_typerror(L, 1, "none, string, table or rapidjson.Document");
 }
