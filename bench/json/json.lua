@@ -62,3 +62,39 @@ for _, validator in ipairs(validators) do
             timeRatio(validation(accepts, keyword, 10000), validation(accepts, keyword, 1000)), 25)
     end
 end
+
+-- Definitions d0 to d(levels - 1), each but the first of which refers twice to the one before: a text of a few
+-- kilobytes that reaches d0 in 2^(levels - 1) ways. The plain chain, of about the same size, refers once, beside a
+-- type.
+local function chain(levels, doubled)
+    local definitions = { d0 = { type = "number" } }
+    for i = 1, levels - 1 do
+        local before = { ["$ref"] = "#/definitions/d" .. i - 1 }
+        definitions["d" .. i] = { allOf = { before, doubled and before or { type = "number" } } }
+    end
+    return definitions, { ["$ref"] = "#/definitions/d" .. levels - 1 }
+end
+
+-- Validations only: each schema is compiled once, beforehand.
+local function ownValidation(levels, doubled, elements)
+    local definitions, top = chain(levels, doubled)
+    local validator = createForSchema(json.encode { definitions = definitions, items = top })
+    local numbers = {}
+    for i = 1, elements do numbers[i] = i end
+    local document = json.encode(numbers)
+    return function() assert(validator:validate(document) == nil) end
+end
+
+local function rapidValidation(levels, doubled)
+    local definitions, top = chain(levels, doubled)
+    top.definitions = definitions
+    local validator, document = json.SchemaValidator(json.SchemaDocument(top)), json.Document("1")
+    return function() assert(validator:validate(document)) end
+end
+
+for _, levels in ipairs { 26, 31 } do
+    Bench.atMost(("SchemaValidator, doubled references %d deep: time / a plain schema's"):format(levels),
+        timeRatio(rapidValidation(levels, true), rapidValidation(levels, false)), 10)
+end
+Bench.atMost("own, doubled references 14 deep, over 1,000 elements: time / a plain schema's",
+    timeRatio(ownValidation(14, true, 1000), ownValidation(14, false, 1000)), 10)

@@ -113,7 +113,7 @@ function Tests.testDepthAndBreadthEndInAVerdictOrAnError()
     local deepest = ("["):rep(1024) .. ("]"):rep(1024)
     Check.equal(verdict('{"items":{"$ref":"#"}}', deepest), true)
     Check.equal(verdict('{"anyOf":[{"type":"null"},{"items":{"$ref":"#"}}]}', deepest:sub(925, -925)), true)
-    Check.raises("Out of memory", verdict, '{"anyOf":[{"items":{"$ref":"#"}},{"items":{"$ref":"#"}}]}', deepest)
+    Check.equal(verdict('{"anyOf":[{"items":{"$ref":"#"}},{"items":{"$ref":"#"}}]}', deepest), true)
     local tower = ('{"not":'):rep(1000) .. '{"items":{"$ref":"#"}}' .. ("}"):rep(1000)
     Check.raises("Out of memory", verdict, tower, deepest)
 end

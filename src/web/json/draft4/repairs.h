@@ -1,10 +1,13 @@
-// Specialisations that replace the few members of RapidJSON 1.1.0's validator which plain input can crash or make
-// quadratic. Include this header in place of <rapidjson/schema.h>.
+// Specialisations that replace the few members of RapidJSON 1.1.0's validator which plain input can crash, or make
+// quadratic or exponential. Include this header in place of <rapidjson/schema.h>.
 
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "web/json/draft4/validation_memory.h"
@@ -18,32 +21,7 @@ namespace qf::json::draft4 {
 
 /// Compiled from the result of `flatten`.
 using SchemaDocument = rapidjson::GenericSchemaDocument<Value, Heap>;
-using BaseValidator =
-    rapidjson::GenericSchemaValidator<SchemaDocument, rapidjson::BaseReaderHandler<>, ValidationMemory>;
-
-/// The hashes of an array's elements so far, in sorted runs: one of 2^n hashes for each bit n that is set in their
-/// count.
-using ElementHashes = rapidjson::GenericValue<Utf8, ValidationMemory>;
-
-/// False when `hash` is there already.
-inline bool insertHash(ElementHashes& hashes, uint64_t hash, ValidationMemory& memory) {
-    const auto less = [](const ElementHashes& a, const ElementHashes& b) { return a.GetUint64() < b.GetUint64(); };
-    const auto lastRunStart = [&](size_t count) { return hashes.Begin() + (count & (count - 1)); };
-
-    ElementHashes entry(hash);
-    for (auto* end = hashes.End(); end != hashes.Begin();) {
-        auto* start = lastRunStart(end - hashes.Begin());
-        if (std::binary_search(start, end, entry, less)) return false;
-        end = start;
-    }
-    hashes.PushBack(entry, memory);
-    std::sort(lastRunStart(hashes.Size()), hashes.End(), less);
-    return true;
-}
-
-/// A repeat count is compiled into that many copies, of 16 bytes for each state.
-using RegexHeap = BoundedHeap<size_t{1} << 20>;
-using RegexEngine = rapidjson::internal::GenericRegex<Utf8, RegexHeap>;
+using CompiledSchema = SchemaDocument::SchemaType;
 
 /// A zero-terminated text that RapidJSON may decode: it reads on past the end of a cut UTF-8 sequence.
 class PaddedText {
@@ -62,6 +40,107 @@ private:
     const char* text_;
     std::string copy_;
 };
+
+/// One validation, which its validators reach through their allocator.
+///
+/// RapidJSON checks a value against each schema of "allOf", "anyOf", "oneOf", "not", "dependencies" and
+/// "patternProperties" with a validator of its own. Schemas that name one definition in several places would have it
+/// check one value against one schema as often as there are ways to get there, which can be 2^n for n definitions. A
+/// draft-4 verdict depends on the schema and the value alone, so each pair is checked once, and is remembered until the
+/// validation ends.
+class ValidationRun : public ValidationMemory {
+public:
+    /// Tells `handler` of `value` as `Value::Accept` does, and notes the value that each event begins.
+    template <class Handler>
+    bool deliver(const Value& value, Handler& handler) {
+        const Value* outer = std::exchange(current_, &value);
+        const bool accepted = deliverParts(value, handler);
+        current_ = outer;
+        return accepted;
+    }
+
+    /// The value whose first event is being delivered.
+    const Value& current() const { return *current_; }
+
+    std::optional<bool> verdictOf(const CompiledSchema& schema, const Value& value) const {
+        const auto found = verdicts_.find({&schema, &value});
+        return found == verdicts_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    void remember(const CompiledSchema& schema, const Value& value, bool verdict) {
+        verdicts_.emplace(std::pair(&schema, &value), verdict);
+    }
+
+private:
+    using Pair = std::pair<const CompiledSchema*, const Value*>;
+
+    struct PairHash {
+        size_t operator()(const Pair& pair) const {
+            return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+        }
+    };
+
+    template <class Handler>
+    bool deliverParts(const Value& value, Handler& handler) {
+        using rapidjson::SizeType;
+        switch (value.GetType()) {
+            case rapidjson::kNullType: return handler.Null();
+            case rapidjson::kFalseType: return handler.Bool(false);
+            case rapidjson::kTrueType: return handler.Bool(true);
+            case rapidjson::kStringType:
+                return handler.String(PaddedText(textOf(value)).get(), value.GetStringLength(), true);
+            case rapidjson::kObjectType:
+                if (!handler.StartObject()) return false;
+                for (const auto& member : value.GetObject()) {
+                    const SizeType length = member.name.GetStringLength();
+                    if (!handler.Key(PaddedText(textOf(member.name)).get(), length, true)) return false;
+                    if (!deliver(member.value, handler)) return false;
+                }
+                return handler.EndObject(value.MemberCount());
+            case rapidjson::kArrayType:
+                if (!handler.StartArray()) return false;
+                for (const Value& element : value.GetArray()) {
+                    if (!deliver(element, handler)) return false;
+                }
+                return handler.EndArray(value.Size());
+            case rapidjson::kNumberType: break;
+        }
+        if (value.IsDouble()) return handler.Double(value.GetDouble());
+        if (value.IsInt()) return handler.Int(value.GetInt());
+        if (value.IsUint()) return handler.Uint(value.GetUint());
+        if (value.IsInt64()) return handler.Int64(value.GetInt64());
+        return handler.Uint64(value.GetUint64());
+    }
+
+    const Value* current_ = nullptr;
+    std::unordered_map<Pair, bool, PairHash> verdicts_;
+};
+
+using BaseValidator = rapidjson::GenericSchemaValidator<SchemaDocument, rapidjson::BaseReaderHandler<>, ValidationRun>;
+
+/// The hashes of an array's elements so far, in sorted runs: one of 2^n hashes for each bit n that is set in their
+/// count.
+using ElementHashes = rapidjson::GenericValue<Utf8, ValidationRun>;
+
+/// False when `hash` is there already.
+inline bool insertHash(ElementHashes& hashes, uint64_t hash, ValidationRun& memory) {
+    const auto less = [](const ElementHashes& a, const ElementHashes& b) { return a.GetUint64() < b.GetUint64(); };
+    const auto lastRunStart = [&](size_t count) { return hashes.Begin() + (count & (count - 1)); };
+
+    ElementHashes entry(hash);
+    for (auto* end = hashes.End(); end != hashes.Begin();) {
+        auto* start = lastRunStart(end - hashes.Begin());
+        if (std::binary_search(start, end, entry, less)) return false;
+        end = start;
+    }
+    hashes.PushBack(entry, memory);
+    std::sort(lastRunStart(hashes.Size()), hashes.End(), less);
+    return true;
+}
+
+/// A repeat count is compiled into that many copies, of 16 bytes for each state.
+using RegexHeap = BoundedHeap<size_t{1} << 20>;
+using RegexEngine = rapidjson::internal::GenericRegex<Utf8, RegexHeap>;
 
 }  // namespace qf::json::draft4
 
@@ -181,6 +260,52 @@ inline bool qf::json::draft4::BaseValidator::EndValue() {
     while (!documentStack_.Empty() && *documentStack_.Pop<Ch>(1) != '/') {
     }
     return true;
+}
+
+/// Checks the current value against `root` unless that pair is known, and gives a validator that already has the
+/// verdict.
+template <>
+inline internal::ISchemaValidator* qf::json::draft4::BaseValidator::CreateSchemaValidator(const SchemaType& root);
+
+}  // namespace rapidjson
+
+namespace qf::json::draft4 {
+
+/// A validator whose verdict is known before the value's events arrive. It passes them all over.
+class SettledValidator final : public BaseValidator {
+public:
+    SettledValidator(const SchemaDocument& schemas, ValidationRun& run, bool verdict)
+        : BaseValidator(schemas, &run, 0, 0), verdict_(verdict) {}
+
+    bool IsValid() const override { return verdict_; }
+
+private:
+    const bool verdict_;
+};
+
+}  // namespace qf::json::draft4
+
+namespace rapidjson {
+
+template <>
+inline internal::ISchemaValidator* qf::json::draft4::BaseValidator::CreateSchemaValidator(const SchemaType& root) {
+    using qf::json::draft4::SettledValidator;
+    auto& run = GetStateAllocator();
+    const auto& value = run.current();
+    std::optional<bool> verdict = run.verdictOf(root, value);
+    if (!verdict) {
+        // Like every validator, it is freed with the run when an exception leaves it midway.
+        auto* validator =
+            new (run.Malloc(sizeof(GenericSchemaValidator))) GenericSchemaValidator(*schemaDocument_, root, &run);
+        run.deliver(value, *validator);
+        verdict = validator->IsValid();
+        DestroySchemaValidator(validator);
+        run.remember(root, value, *verdict);
+    }
+    auto* settled = new (run.Malloc(sizeof(SettledValidator))) SettledValidator(*schemaDocument_, run, *verdict);
+    // Whatever arrives now is turned away at once.
+    static_cast<GenericSchemaValidator*>(settled)->valid_ = false;
+    return settled;
 }
 
 }  // namespace rapidjson

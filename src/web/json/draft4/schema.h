@@ -30,7 +30,7 @@ public:
     explicit Schema(const Value& source);
     ~Schema();
 
-    /// Throws `std::bad_alloc` when the schema's alternatives multiply beyond what can be followed at once.
+    /// Throws `std::bad_alloc` when the schema's alternatives nest some thousands deep.
     std::optional<Violation> check(const Value& document) const;
 
 private:

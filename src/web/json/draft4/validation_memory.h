@@ -6,8 +6,8 @@ namespace qf::json::draft4 {
 
 /// The RapidJSON allocator of one validation. It frees whatever is left when it is destroyed.
 ///
-/// RapidJSON follows all of a schema's alternatives at once, each with a validator of its own inside that of the schema
-/// around it. Throwing `std::bad_alloc` beyond a number of live blocks bounds both their number and their nesting.
+/// RapidJSON checks each of a schema's alternatives with a validator of its own, which runs inside that of the schema
+/// around it. Throwing `std::bad_alloc` beyond a number of live blocks bounds their nesting.
 class ValidationMemory {
 public:
     static constexpr bool kNeedFree = true;

@@ -1,6 +1,7 @@
 // From a schema's document to its nodes.
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "web/json/document.h"
@@ -98,22 +99,35 @@ size_t compiledSize(const Value& value) {
     return size;
 }
 
+/// What a node was compiled from: for each keyword that shaped it, in order, the keyword's value in the document and
+/// the identities of the inner nodes that it made. What a reference leads to is in it, but not the reference itself.
+using Signature = std::vector<uintptr_t>;
+
+enum SignatureEntry : uintptr_t { kKeyword = 1, kInnerNode, kRequiredNames };
+
 /// What all the objects of one schema share while it is compiled.
 struct Compilation {
     std::unordered_map<std::string_view, std::shared_ptr<const Pattern>> patterns;
     size_t copiedBytes = 0;
+    std::map<Signature, size_t> identities;
+
+    size_t identityOf(Signature signature) {
+        return identities.try_emplace(std::move(signature), identities.size() + 1).first->second;
+    }
 };
 
 /// Compiles the members of one schema object into a node; throws `InvalidSchema`. The chain of outer compilers is the
 /// scope in which references are looked up.
 class ObjectCompiler {
 public:
-    ObjectCompiler(Compilation& compilation, const ObjectCompiler* outer, const Value& object, Node& node)
+    ObjectCompiler(Compilation& compilation, const ObjectCompiler* outer, const Value& object, Node& node,
+                   Signature& signature)
         : compilation_(compilation),
           outer_(outer),
           depth_(outer ? outer->depth_ + 1 : 1),
           object_(object),
-          node_(node) {}
+          node_(node),
+          signature_(signature) {}
 
     void compile() {
         require(object_.IsObject() && depth_ <= kDeepestSchema);
@@ -121,7 +135,12 @@ public:
             for (const auto& member : definitions->GetObject())
                 definitions_.emplace(textOf(member.name), &member.value);
         }
-        for (const auto& member : object_.GetObject()) ruleFor(textOf(member.name))(*this, node_, member.value);
+        for (const auto& member : object_.GetObject()) {
+            const Rule rule = ruleFor(textOf(member.name));
+            if (rule != ignore && rule != followReference)
+                signature_.insert(signature_.end(), {kKeyword, addressOf(member.value)});
+            rule(*this, node_, member.value);
+        }
     }
 
 private:
@@ -129,9 +148,22 @@ private:
 
     static Rule ruleFor(std::string_view keyword);
 
+    static void ignore(ObjectCompiler&, Node&, const Value&) {}
+    static void followReference(ObjectCompiler& in, Node&, const Value& reference) { in.follow(stringOf(reference)); }
+
+    static uintptr_t addressOf(const Value& value) { return reinterpret_cast<uintptr_t>(&value); }
+
     Node::Owned schemaOf(const Value& value) const {
         auto node = std::make_unique<Node>();
-        ObjectCompiler(compilation_, this, value, *node).compile();
+        Signature signature;
+        ObjectCompiler(compilation_, this, value, *node, signature).compile();
+        return inner(std::move(node), std::move(signature));
+    }
+
+    /// Gives `node` its identity, and notes it in this node's signature.
+    Node::Owned inner(Node::Owned node, Signature signature) const {
+        node->identity = compilation_.identityOf(std::move(signature));
+        signature_.insert(signature_.end(), {kInnerNode, node->identity});
         return node;
     }
 
@@ -173,8 +205,14 @@ private:
     Node::Map dependenciesOf(const Value& value) const {
         Node::Map dependencies;
         for (const auto& member : membersOf(value)) {
-            auto schema = member.value.IsArray() ? std::make_unique<Node>() : schemaOf(member.value);
-            if (member.value.IsArray()) schema->required = namesOf(member.value);
+            Node::Owned schema;
+            if (member.value.IsArray()) {
+                schema = std::make_unique<Node>();
+                schema->required = namesOf(member.value);
+                schema = inner(std::move(schema), {kRequiredNames, addressOf(member.value)});
+            } else {
+                schema = schemaOf(member.value);
+            }
             dependencies[std::string(textOf(member.name))] = std::move(schema);
         }
         return dependencies;
@@ -192,7 +230,7 @@ private:
         for (const ObjectCompiler* scope = this; scope; scope = scope->outer_) require(&scope->object_ != &definition);
         compilation_.copiedBytes += compiledSize(definition);
         require(compilation_.copiedBytes <= kMostCopiedBytes);
-        ObjectCompiler(compilation_, this, definition, node_).compile();
+        ObjectCompiler(compilation_, this, definition, node_, signature_).compile();
     }
 
     const Value& definitionNamed(std::string_view name) const {
@@ -208,15 +246,15 @@ private:
     const int depth_;
     const Value& object_;
     Node& node_;
+    Signature& signature_;
     std::unordered_map<std::string_view, const Value*> definitions_;
 };
 
 /// A keyword that comes again replaces what it said before, but for "type", whose names add up.
 ObjectCompiler::Rule ObjectCompiler::ruleFor(std::string_view keyword) {
-    constexpr Rule kIgnore = [](auto&, auto&, auto&) {};
     static constexpr std::pair<std::string_view, Rule> kRules[] = {
         {"type", [](auto&, auto& node, auto& v) { node.types |= typesOf(v); }},
-        {"$ref", [](auto& in, auto&, auto& v) { in.follow(stringOf(v)); }},
+        {"$ref", followReference},
         {"enum", [](auto&, auto& node, auto& v) { node.enumValues = enumValuesOf(v); }},
         {"allOf", [](auto& in, auto& node, auto& v) { node.allOf = in.schemasOf(v); }},
         {"anyOf", [](auto& in, auto& node, auto& v) { node.anyOf = in.schemasOf(v); }},
@@ -248,10 +286,10 @@ ObjectCompiler::Rule ObjectCompiler::ruleFor(std::string_view keyword) {
         {"exclusiveMaximum", [](auto&, auto& node, auto& v) { node.maximum.exclusive = booleanOf(v); }},
         {"multipleOf", [](auto&, auto& node, auto& v) { node.multipleOf = numberOf(v); }},
 
-        {"$schema", kIgnore},
-        {"title", kIgnore},
-        {"description", kIgnore},
-        {"definitions", kIgnore},
+        {"$schema", ignore},
+        {"title", ignore},
+        {"description", ignore},
+        {"definitions", ignore},
     };
     for (const auto& [name, rule] : kRules) {
         if (name == keyword) return rule;
@@ -272,7 +310,9 @@ std::unique_ptr<QFJsonSchemaNode> compileSchema(const Value* document) {
     if (!document) return root;
     try {
         Compilation compilation;
-        ObjectCompiler(compilation, nullptr, *document, *root).compile();
+        Signature signature;
+        ObjectCompiler(compilation, nullptr, *document, *root, signature).compile();
+        root->identity = compilation.identityOf(std::move(signature));
         return root;
     } catch (const InvalidSchema&) {
         return nullptr;

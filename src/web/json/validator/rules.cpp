@@ -1,6 +1,8 @@
 // What each keyword asks of a value. The order of the checks is the order of the errors, which callers see.
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <variant>
 
 #include "web/json/validator/unique_items.h"
@@ -43,18 +45,60 @@ const Node* find(const Node::Map& schemas, std::string_view name) {
     return found == schemas.end() ? nullptr : found->second.get();
 }
 
+/// A trial only finds out whether the value passes, as "anyOf" and its kin need.
+enum class Purpose { report, trial };
+
+/// Everything that a run depends on. A value stands at one place in its document.
+struct Run {
+    size_t identity;
+    const Value* value;
+    Purpose purpose;
+    std::string_view dependency;
+
+    bool operator==(const Run&) const = default;
+};
+
+struct RunHash {
+    size_t operator()(const Run& run) const {
+        size_t hash = std::hash<const Value*>()(run.value);
+        for (const size_t part : {run.identity, size_t(run.purpose), std::hash<std::string_view>()(run.dependency)})
+            hash = hash * 31 + part;
+        return hash;
+    }
+};
+
+/// What a run came to: whether the value passed, and the range of the errors that it added.
+struct Outcome {
+    bool passed;
+    size_t firstError;
+    size_t endError;
+};
+
+/// What all the runs of one validation share. A schema can reach one definition in as many ways as two to the number
+/// of its definitions, and each way is a copy; so each run is made once, and its outcome repeated for the other ways.
+struct Shared {
+    Errors errors;
+    std::unordered_map<Run, Outcome, RunHash> outcomes;
+};
+
 /// One pass over a value and its parts.
 class Validation {
 public:
-    /// A trial only finds out whether the value passes, as "anyOf" and its kin need.
-    enum class Purpose { report, trial };
-
     /// `dependency` names the member whose entry in "dependencies" is being checked.
-    Validation(Errors& errors, Purpose purpose, std::string_view dependency = {})
-        : errors_(errors), purpose_(purpose), dependency_(dependency) {}
+    Validation(Shared& shared, Purpose purpose, std::string_view dependency = {})
+        : shared_(shared), errors_(shared.errors), purpose_(purpose), dependency_(dependency) {}
 
     bool run(const Node& node, const Value& value, const Place& place) {
+        const Run run{node.identity, &value, purpose_, dependency_};
+        if (const auto known = shared_.outcomes.find(run); known != shared_.outcomes.end()) {
+            const auto [passed, first, end] = known->second;
+            errors_.reserve(errors_.size() + (end - first));
+            for (size_t i = first; i < end; ++i) errors_.push_back(errors_[i]);
+            return passed;
+        }
+        const size_t first = errors_.size();
         check(node, value, place);
+        shared_.outcomes.emplace(run, Outcome{passed_, first, errors_.size()});
         return passed_;
     }
 
@@ -76,7 +120,7 @@ private:
             const std::string_view name = textOf(member.name);
             const Place inside = place.member(name);
             const Node* dependency = find(node.dependencies, name);
-            if (dependency && !Validation(errors_, purpose_, name).run(*dependency, object, place)) {
+            if (dependency && !Validation(shared_, purpose_, name).run(*dependency, object, place)) {
                 fail(inside, "failed dependency validation");
             }
             if (const Node* schema = schemaOfMember(node, name, inside)) {
@@ -167,7 +211,7 @@ private:
 
     void checkCombinations(const Node& node, const Value& value, const Place& place) {
         const auto passes = [&](const Node::Owned& schema) {
-            return Validation(errors_, Purpose::trial, dependency_).run(*schema, value, place);
+            return Validation(shared_, Purpose::trial, dependency_).run(*schema, value, place);
         };
         if (node.allOf && !std::all_of(node.allOf->begin(), node.allOf->end(), passes)) {
             fail(place, "failed allOf validation");
@@ -197,6 +241,7 @@ private:
 
     static constexpr const char* kNoMatch = "does not match pattern";
 
+    Shared& shared_;
     Errors& errors_;
     const Purpose purpose_;
     const std::string_view dependency_;
@@ -207,9 +252,9 @@ private:
 
 std::optional<QFJsonValidationResult> validate(const QFJsonSchemaNode* schema, const Value* document) {
     if (!schema || !document) return std::nullopt;
-    Errors errors;
-    Validation(errors, Validation::Purpose::report).run(*schema, *document, Place());
-    return QFJsonValidationResult(std::move(errors));
+    Shared shared;
+    Validation(shared, Purpose::report).run(*schema, *document, Place());
+    return QFJsonValidationResult(std::move(shared.errors));
 }
 
 }  // namespace qf::json

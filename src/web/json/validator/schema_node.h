@@ -83,6 +83,10 @@ struct QFJsonSchemaNode {
     Bound minimum;
     Bound maximum;
     std::optional<Number> multipleOf;
+
+    /// Nodes of one schema with the same identity were compiled from the same keywords, with inner nodes of the same
+    /// identities, so they ask the same of every value. A reference is compiled as a copy, and this tells the copies.
+    size_t identity = 0;
 };
 
 }  // namespace qf::json

@@ -1,0 +1,110 @@
+// Schemas that reach one definition in several ways, through both validators: each way still counts on its own, in
+// "oneOf" and in the errors.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "web/json/draft4/schema.h"
+#include "web/json/validator/validator.h"
+
+namespace qf::json {
+namespace {
+
+/// Definitions d0 to d(levels - 1), each but the first of which names the one before twice, with `first` as d0.
+std::string doubling(int levels, const std::string& keyword, const std::string& first) {
+    std::string definitions = R"("d0":)" + first;
+    for (int i = 1; i < levels; ++i) {
+        const std::string before = R"({"$ref":"#/definitions/d)" + std::to_string(i - 1) + "\"}";
+        const std::string twice = keyword == "dependencies" ? R"({"a":)" + before + R"(,"b":)" + before + "}"
+                                                            : "[" + before + "," + before + "]";
+        definitions += R"(,"d)" + std::to_string(i) + R"(":{")" + keyword + "\":" + twice + "}";
+    }
+    return R"({"definitions":{)" + definitions + "}";
+}
+
+std::string top(int levels) {
+    return R"({"$ref":"#/definitions/d)" + std::to_string(levels - 1) + "\"}";
+}
+
+using Errors = std::vector<std::string>;
+
+struct Case {
+    std::string schema;
+    std::string data;
+    /// The own validator's descriptions, which begin with the path; nothing when it refuses the schema.
+    std::optional<Errors> errors;
+    /// RapidJSON's keyword and pointer; empty when the data is valid.
+    std::string violation;
+};
+
+const std::string kNumber = R"({"definitions":{"n":{"type":"number"},"s":{"type":"string"}},)";
+const std::string kN = R"({"$ref":"#/definitions/n"})";
+const std::string kS = R"({"$ref":"#/definitions/s"})";
+
+const Case kCases[] = {
+    {kNumber + R"("allOf":[)" + kN + "," + kN + "]}", "1", Errors{}, ""},
+    {kNumber + R"("allOf":[)" + kN + "," + kN + "]}", R"("x")", Errors{": failed allOf validation"}, "allOf "},
+    {kNumber + R"("oneOf":[)" + kN + "," + kN + "]}", "1", Errors{": failed oneOf validation"}, "oneOf "},
+    {kNumber + R"("oneOf":[)" + kN + "," + kS + "]}", "1", Errors{}, ""},
+    {kNumber + R"("anyOf":[)" + kS + "," + kN + R"(],"not":)" + kN + "}", "2", Errors{": failed not validation"},
+     "not "},
+    {kNumber + R"("items":)" + kN + R"(,"additionalProperties":)" + kN + R"(,"properties":{"a":{"items":)" + kN + "}}}",
+     R"({"a":[1,"x"],"b":"y","c":[2]})", Errors{"a.1: incorrect type", "b: incorrect type", "c: incorrect type"},
+     "type /a/1"},
+    // Each dependency is reported with its own name, though both lead to the same definition.
+    {R"({"definitions":{"r":{"required":["c"]}},"dependencies":{"a":{"$ref":"#/definitions/r"},)"
+     R"("b":{"$ref":"#/definitions/r"}}})",
+     R"({"a":1,"b":2})",
+     Errors{"c: required property missing due to dependency from a", "a: failed dependency validation",
+            "c: required property missing due to dependency from b", "b: failed dependency validation"},
+     "dependencies "},
+    {R"({"definitions":{"o":{"dependencies":{"a":{"$ref":"#/definitions/q"}}},"q":{"required":["b"]}},)"
+     R"("items":{"$ref":"#/definitions/o"}})",
+     R"([{"a":1},{"a":1,"b":2},{"a":1}])",
+     Errors{"0.b: required property missing due to dependency from a", "0.a: failed dependency validation",
+            "2.b: required property missing due to dependency from a", "2.a: failed dependency validation"},
+     "dependencies /0"},
+    {doubling(3, "dependencies", R"({"required":["c"]})") + R"(,"$ref":"#/definitions/d2"})", R"({"a":1,"b":1})",
+     Errors{"c: required property missing due to dependency from a",
+            "a: failed dependency validation due to dependency from a",
+            "c: required property missing due to dependency from b",
+            "b: failed dependency validation due to dependency from a", "a: failed dependency validation",
+            "c: required property missing due to dependency from a",
+            "a: failed dependency validation due to dependency from b",
+            "c: required property missing due to dependency from b",
+            "b: failed dependency validation due to dependency from b", "b: failed dependency validation"},
+     "dependencies "},
+    {doubling(12, "allOf", R"({"type":"number"})") + R"(,"items":)" + top(12) + "}", R"([1,"x",2])",
+     Errors{"1: failed allOf validation"}, "allOf /1"},
+    {doubling(12, "anyOf", R"({"type":"number"})") + R"(,"patternProperties":{"^a":)" + top(12) + "}}",
+     R"({"a1":1,"b":"x","a2":"y"})", Errors{"a2: failed anyOf validation"}, "patternProperties /a2"},
+    // 2^29 ways to d0, too many to follow one by one. The own validator's copies would take gigabytes.
+    {doubling(30, "oneOf", R"({"type":"number"})") + R"(,"not":)" + top(30) + "}", "1", std::nullopt, ""},
+};
+
+TEST(SharedDefinitions, CountEachWayToThem) {
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.schema + " against " + test.data);
+        const auto schema = parseDocument(test.schema);
+        const auto data = parseDocument(test.data);
+        ASSERT_TRUE(schema && data);
+
+        const auto own = compileSchema(schema.get());
+        ASSERT_EQ(own != nullptr, test.errors.has_value());
+        if (own) {
+            auto result = validate(own.get(), data.get());
+            std::vector<std::string> errors;
+            while (result->nextError()) errors.push_back(result->errorDescription());
+            EXPECT_EQ(errors, *test.errors);
+        }
+
+        const auto violation = draft4::Schema(*schema).check(*data);
+        EXPECT_EQ(violation ? violation->keyword + " " + violation->pointer : "", test.violation);
+    }
+}
+
+}  // namespace
+}  // namespace qf::json
