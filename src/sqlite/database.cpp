@@ -101,9 +101,14 @@ sqlite3* Database::checkConnection(lua_State* L) const {
 
 void Database::checkMayRun(lua_State* L, Effect effect) const {
     if (handedOver_) HxLua_throwProgramError(L, kDatabaseClosed);
-    if (active_.commitHook || active_.backupDestination || (active_.progressCallback && effect == Effect::mayWrite)) {
+    checkNotCommitting(L);
+    if (active_.backupDestination || (active_.progressCallback && effect == Effect::mayWrite)) {
         HxLua_throwProgramError(L, kInUseByCallback);
     }
+}
+
+void Database::checkNotCommitting(lua_State* L) const {
+    if (active_.commitHook) HxLua_throwProgramError(L, kInUseByCallback);
 }
 
 void Database::reportError(lua_State* L, int code, const char* sql) const {
@@ -139,6 +144,7 @@ int Database::onCommit(void* database) {
 }
 
 void Database::setListOrder(lua_State* L, ListOrder order) {
+    checkNotCommitting(L);
     if (listOrder_) {
         *listOrder_ = std::move(order);
         return;

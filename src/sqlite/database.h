@@ -39,6 +39,9 @@ public:
     /// COMMIT would call again; while a backup is being written into it; and for a write from the progress callback,
     /// which also runs while the schema is half loaded: a row written then would miss its indexes.
     void checkMayRun(lua_State* L, Effect effect) const;
+    /// Raises from the commit hook, which must leave its connection as it is: no SQL, no statement reset or finalized,
+    /// no collation or module added. It may still replace or remove itself.
+    void checkNotCommitting(lua_State* L) const;
 
     ChangeCounter& changeCounter() { return *changeCounter_; }
     ErrorHandlers& errorHandlers() { return errorHandlers_; }

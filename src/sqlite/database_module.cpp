@@ -156,6 +156,7 @@ int getAutoCommit(Database& self, lua_State* L) {
 
 int setChunkSize(Database& self, lua_State* L) {
     sqlite3* connection = self.checkConnection(L);
+    self.checkNotCommitting(L);
     lua::assertThat(L, lua_gettop(L) == 2, "numParams == 1");
     const int64_t given = HxLua_checkInteger(L, 2);
     if (given < kSmallestChunk || given > kLargestChunk)

@@ -20,12 +20,12 @@ struct SetObject {
 Ref<ResultSet> checkSet(lua_State* L, int index);
 int pushSet(lua_State* L, Ref<ResultSet> set);
 
-sqlite3* checkConnectionOfWrapper(lua_State* L, int wrapper) {
+Database& checkDatabaseOfWrapper(lua_State* L, int wrapper) {
     luaL_checktype(L, wrapper, LUA_TTABLE);
     lua_getfield(L, wrapper, "_db");
     Database* database = toOpenDatabase(L, -1);
     if (!database) lua::raiseItemError(L, wrapper, "key '_db'", lua::typeProblem(L, -1, "QFSQLiteDatabaseImp"));
-    return database->connection();
+    return *database;
 }
 
 int setWithUnion(void*, lua_State* L) {
@@ -51,7 +51,7 @@ int prepareForVirtualTable(void*, lua_State* L) {
     lua::pushPointer(L, &moduleStateKey);
     lua_gettable(L, 2);
     const void* registered = lua_touserdata(L, -1);
-    auto* state = registered ? QFSQLiteSetModuleState::of(checkConnectionOfWrapper(L, 2)) : nullptr;
+    auto* state = registered ? QFSQLiteSetModuleState::of(checkDatabaseOfWrapper(L, 2).connection()) : nullptr;
     if (!state || state != registered) HxLua_throwProgramError(L, kNoConnection);
     return lua::results(L, state->add(checkSet(L, 1)));
 }
@@ -108,7 +108,9 @@ int encodeSet_L(lua_State* L) {
 }
 
 int registerSetModule_L(lua_State* L) {
-    const auto* state = QFSQLiteSetModuleState::install(checkConnectionOfWrapper(L, 1));
+    Database& database = checkDatabaseOfWrapper(L, 1);
+    database.checkNotCommitting(L);
+    const auto* state = QFSQLiteSetModuleState::install(database.connection());
     if (!state) return lua::results(L, false);
     lua::pushPointer(L, &moduleStateKey);
     lua::pushPointer(L, state);

@@ -13,6 +13,10 @@ void Statement::checkMayRun(lua_State* L) const {
     owner_->checkMayRun(L, sqlite3_stmt_readonly(get()) ? Database::Effect::reads : Database::Effect::mayWrite);
 }
 
+void Statement::checkMayEnd(lua_State* L) const {
+    if (owner_) owner_->checkNotCommitting(L);
+}
+
 bool Statement::reset(lua_State* L) {
     return check(L, work(L, [this] { return sqlite3_reset(get()); }));
 }

@@ -18,8 +18,10 @@ public:
     /// Raises once finalized.
     sqlite3_stmt* checkLive(lua_State* L) const;
 
-    /// Raises when its database allows no binding or stepping now. Resetting and finalizing stay possible.
+    /// Raises when its database allows no binding or stepping now. Resetting and finalizing stay possible, but for
+    /// the commit hook's own connection.
     void checkMayRun(lua_State* L) const;
+    void checkMayEnd(lua_State* L) const;
 
     /// Of a live statement.
     const Database& owner() const { return *owner_; }

@@ -183,12 +183,14 @@ int bindByPosition(Statement& self, lua_State* L) {
 int reset(Statement& self, lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 1, "lua_gettop( L ) == 1");
     self.checkLive(L);
+    self.checkMayEnd(L);
     self.resetAndClearBindings(L);
     return 0;
 }
 
 int finalize(Statement& self, lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 1, "lua_gettop( L ) == 1");
+    self.checkMayEnd(L);
     HxDirectObject_predecrementCount(L, kSelf);
     self.finalize(L);
     return 0;

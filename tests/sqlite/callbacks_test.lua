@@ -2,6 +2,7 @@
 
 local Check = require "Check"
 local Sql = require "Sql"
+local Sets = require "QFSQLiteSetLogicImp"
 local Tests = {}
 
 local kInUse = "Database is in use by a callback"
@@ -121,11 +122,17 @@ function Tests.testTheCommitHookCannotUseItsConnection(t)
         try(count.step, count)
         try(db.onlineBackup, db, other)
         try(other.onlineBackup, other, db)
+        try(count.reset, count)
+        try(db.registerCustomStringOrder, db, { "b", "a" })
+        try(Sets.registerSetModule, { _db = db })
+        try(db.setChunkSize, db, 65536)
+        try(count.finalize, count)
         try(other.exec, other, "CREATE TABLE q(b)")
         return true
     end)
     db:exec("BEGIN; INSERT INTO p VALUES (1); COMMIT")
-    Check.equal(errors, { kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, "none" })
+    Check.equal(errors, { kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse, kInUse,
+        kInUse, "none" })
     count:bind(1, 0)
     Check.equal({ calls, db:getAutoCommit(), count:gatherArray() }, { 1, true, { 1 } })
     count:finalize()
