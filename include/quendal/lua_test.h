@@ -94,7 +94,10 @@ public:
     QFLuaTestFileAnalyzer& operator=(const QFLuaTestFileAnalyzer&) = delete;
     ~QFLuaTestFileAnalyzer();
 
-    /** Loads the file in the universe that all analyzers share, and waits up to 12 seconds for that. */
+    /**
+     * Loads the file in the universe that all analyzers share, and waits up to 12 seconds for that. A universe still
+     * loading by then is left to itself, and later analyses use a new one.
+     */
     void AnalyzeTestFile(const char* path);
 
     /** The tests in the suites, and those outside them, in no particular order. */

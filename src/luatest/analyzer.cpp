@@ -1,5 +1,6 @@
 #include "core/lua/binding/values.h"
 #include "core/threading/processor_registry.h"
+#include "core/threading/selector.h"
 #include "luatest/errand.h"
 #include "luatest/loader.h"
 #include "luatest/test_names.h"
@@ -10,6 +11,7 @@ using namespace qf::luatest;
 namespace {
 
 constexpr std::chrono::seconds kAnalysisTimeout(12);
+constexpr std::string_view kAnalyzerId = ":lua:";
 
 struct QFLuaTestAnalysisRecord {
     std::vector<std::string> testNames;
@@ -36,8 +38,16 @@ QFLuaTestAnalysisRecord readTestNames(lua_State* L, const std::vector<std::strin
     return record;
 }
 
-QFLuaTestAnalysisRecord analyze(const StrongProcessor& processor, const std::string& path,
+/// A processor that is still loading a file when the analysis gives up may never finish it. It keeps running what it
+/// has, but gives its id to a fresh processor, so that the next file does not wait behind it.
+void abandon(StrongProcessor& processor) {
+    unregisterProcessor(selector(kAnalyzerId), processor.get());
+    processor = nullptr;
+}
+
+QFLuaTestAnalysisRecord analyze(StrongProcessor& processor, const std::string& path,
                                 const std::vector<std::string>& suites) {
+    if (!processor) processor = processorForId(kAnalyzerId);
     const auto record = std::make_shared<QFLuaTestAnalysisRecord>(failedAnalysis(nullptr));
     // One errand does both, so that no other analyzer's file can be loaded in between.
     const std::future<bool> analysis = runOn(processor, [=](lua_State* L) {
@@ -45,6 +55,7 @@ QFLuaTestAnalysisRecord analyze(const StrongProcessor& processor, const std::str
         *record = readTestNames(L, suites);
     });
     if (analysis.wait_for(kAnalysisTimeout) == std::future_status::ready) return std::move(*record);
+    abandon(processor);
     return {.errorMessage =
                 "Suite parsing has timed out after " + std::to_string(kAnalysisTimeout.count()) + " seconds."};
 }
@@ -53,7 +64,7 @@ QFLuaTestAnalysisRecord analyze(const StrongProcessor& processor, const std::str
 
 struct QFLuaTestFileAnalyzer::State {
     std::vector<std::string> suites;
-    StrongProcessor processor = processorForId(":lua:");
+    StrongProcessor processor = processorForId(kAnalyzerId);
     std::string path;
     QFLuaTestAnalysisRecord record;
 };

@@ -94,3 +94,14 @@ ok    testA
 ok    testB_testNightly
 2 passed, 4 failed
 ]])
+
+-- A file that never finishes loading keeps its analyzer busy for good; the next file gets another one.
+expect({ "fixtures/Hang.lua", "fixtures/Clean.lua" }, 1, [[
+fixtures/Hang.lua
+FAIL  fixtures/Hang.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Clean.lua
+ok    testA
+ok    testB_testNightly
+2 passed, 1 failed
+]])
