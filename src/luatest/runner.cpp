@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core/lua/binding/registry.h"
+#include "core/lua/binding/values.h"
 #include "luatest/errand.h"
 #include "luatest/loader.h"
 #include "luatest/test_names.h"
@@ -18,7 +19,8 @@ constexpr std::chrono::seconds kCoverageTimeout(3);
 const char* pushFunction(lua_State* L, const Phase& phase) {
     QFLuaTestLoader_pushTestSpec(L);
     if (!lua_istable(L, -1)) return "Could not find Lua test spec in registry.";
-    lua_getfield(L, -1, phase.functionName.c_str());
+    lua::push(L, std::string_view(phase.functionName));  // all of it: a host's name may hold a zero byte
+    lua_gettable(L, -2);
     return lua_isfunction(L, -1) ? nullptr : "Failed to load required test function";
 }
 

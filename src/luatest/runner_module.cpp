@@ -2,6 +2,7 @@
 
 #include "base/ref.h"
 #include "core/lua/binding/object.h"
+#include "core/lua/binding/values.h"
 #include "quendal/lua_test.h"
 
 namespace qf::luatest {
@@ -43,7 +44,7 @@ int runClassFixture(RunnerObject& self, lua_State* L) {
 
 int runTest(RunnerObject& self, lua_State* L) {
     QFLuaTestRunner& runner = checkRunner(L, self);
-    const char* name = HxLua_checkString(L, 2);
+    const char* name = lua::checkCString(L, 2);
     Outcome outcome;
     runner.setUp();
     outcome.addLastPhaseOf(runner);

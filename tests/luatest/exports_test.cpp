@@ -59,6 +59,17 @@ TEST_F(LuaTestExports, APhaseThatTimedOutCannotReachALaterOne) {
     gate().put(true);
 }
 
+TEST_F(LuaTestExports, ATestNameIsLookedUpWithAllItsBytes) {
+    using namespace std::string_literals;
+    const auto runner = makeRef<QFLuaTestRunner>("Native.lua");
+    for (const auto& [name, outcome] : {std::pair{"testLogs"s, "on time\n"s},
+                                        {"testLogs\0"s, "after a zero byte\n"s},
+                                        {"testLogs\0\0"s, "Failed to load required test function"s}}) {
+        runner->runTest(name);
+        EXPECT_EQ(runner->getTestFailureMessage() + runner->getLogMessages(), outcome) << name.size();
+    }
+}
+
 TEST_F(LuaTestExports, AForeignExceptionFailsTheTest) {
     const auto runner = makeRef<QFLuaTestRunner>("Native.lua");
     runner->runTest("testThrows");

@@ -21,6 +21,15 @@ function Tests.testListsTheTestsOfTheSuites()
     Check.equal(tostring(make("fixtures/Clean.lua")), "A Test Runner")
 end
 
+function Tests.testNamesTheBadArgument()
+    local runner = make("fixtures/Clean.lua")
+    for _, case in ipairs {
+        { "bad argument #1 to 'runTest' (string contains a zero byte)", function() runner:runTest("testA\0") end },
+    } do
+        Check.raises(case[1], case[2])
+    end
+end
+
 function Tests.testFilesThatDoNotLoad()
     for file, message in pairs {
         Broken = "cannot load",
