@@ -84,16 +84,34 @@ const lua::Class<RunnerObject> kClass({.name = "QFLuaTestRunner_imp",
                                        .constructor = lua::constructor<make_L>,
                                        .methods = kMethods});
 
+/// "item 2" or "key 'name'", for the entry whose key is at `key`.
+std::string entryName(lua_State* L, int key) {
+    switch (lua_type(L, key)) {
+        case LUA_TNUMBER: {
+            lua_pushvalue(L, key);  // a copy: turning the key itself into text would derail a traversal
+            std::string name = std::string("item ") + lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return name;
+        }
+        case LUA_TSTRING: return "key '" + std::string(lua::checkString(L, key)) + "'";
+        default: return std::string("a ") + luaL_typename(L, key) + " key";
+    }
+}
+
 std::vector<std::string> readSuites(lua_State* L, int index) {
     std::vector<std::string> suites;
     if (!lua_istable(L, index)) return suites;
-    for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1)) suites.emplace_back(lua::checkStringOrNumber(L, -1));
+    for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1)) {
+        if (!lua_isstring(L, -1)) lua::raiseItemError(L, index, entryName(L, -2), lua::typeProblem(L, -1, "string"));
+        suites.emplace_back(lua::checkStringOrNumber(L, -1));
+    }
     return suites;
 }
 
 int make_L(lua_State* L) {
-    const char* path = HxLua_checkString(L, 2);
-    auto analyzer = std::make_unique<QFLuaTestFileAnalyzer>(readSuites(L, 3));
+    lua_remove(L, 1);  // the class, so that errors count the arguments as the caller wrote them
+    const char* path = HxLua_checkString(L, 1);
+    auto analyzer = std::make_unique<QFLuaTestFileAnalyzer>(readSuites(L, 2));
     analyzer->AnalyzeTestFile(path);
     kClass.push(L, makeRef<QFLuaTestRunner>(path), std::move(analyzer));
     return 1;

@@ -23,8 +23,12 @@ end
 
 function Tests.testNamesTheBadArgument()
     local runner = make("fixtures/Clean.lua")
+    local function makeWith(suites) return function() make("fixtures/Clean.lua", suites) end end
     for _, case in ipairs {
         { "bad argument #1 to 'runTest' (string contains a zero byte)", function() runner:runTest("testA\0") end },
+        { "bad argument #1 to 'make' (string expected, got table)", function() make({}) end },
+        { "bad argument #2 to 'make' (item 2: string expected, got table)", makeWith { "a", {} } },
+        { "bad argument #2 to 'make' (key 'x': string expected, got boolean)", makeWith { x = true } },
     } do
         Check.raises(case[1], case[2])
     end
