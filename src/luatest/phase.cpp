@@ -35,9 +35,16 @@ std::string Phase::logText() const {
 template <class Change>
 void Phase::update(Change change) {
     const std::lock_guard lock(mutex_);
+    if (!ended_) change();
+}
+
+template <class Change>
+void Phase::signal(Change change) {
+    const std::lock_guard lock(mutex_);
     if (ended_) return;
     change();
-    changed_.notify_all();
+    ++signals_;
+    signalled_.notify_all();
 }
 
 void Phase::log(std::string_view line) {
@@ -57,7 +64,7 @@ void Phase::waitForTestToFinish(double seconds) {
 }
 
 void Phase::report() {
-    update([&] { reported_ = true; });
+    signal([&] { reported_ = true; });
 }
 
 void Phase::functionReturned() {
@@ -74,6 +81,41 @@ void Phase::functionRaised(std::string error) {
     });
 }
 
+void Phase::callEnded() {
+    signal([&] { callEnded_ = true; });
+}
+
+bool Phase::awaitCall(double timeout) {
+    std::unique_lock lock(mutex_);
+    double limit = timeout;
+    double elapsed = 0;
+    bool extended = false;
+    const auto lookAgain = [&] {
+        if (extraWait_ > 0) {
+            limit = extraWait_;
+            extended = true;
+        }
+    };
+    // The wait begins as if the function had not started yet, however far it has got: a signal that came before is
+    // seen at once, and time asked for counts from the next look.
+    uint64_t seen = 0;
+    for (bool first = true;; first = false) {
+        if (!first && (!extended || (reported_ && callEnded_))) return true;
+        if (limit - elapsed <= 0) return true;
+        if (signalled_.wait_until(lock, after(Clock::now(), limit - elapsed), [&] { return signals_ != seen; })) {
+            seen = signals_;
+            lookAgain();
+            continue;
+        }
+        elapsed = limit;
+        lookAgain();
+        if (limit - elapsed <= 0) {
+            timeOut(elapsed);
+            return false;
+        }
+    }
+}
+
 bool Phase::await(const std::future<bool>& work, double seconds) {
     const Clock::time_point start = Clock::now();
     while (work.wait_until(after(start, seconds)) == std::future_status::timeout) {
@@ -83,19 +125,6 @@ bool Phase::await(const std::future<bool>& work, double seconds) {
             return false;
         }
         seconds = extraWait_;
-    }
-    return true;
-}
-
-bool Phase::awaitReport() {
-    const Clock::time_point start = Clock::now();
-    std::unique_lock lock(mutex_);
-    while (extraWait_ > 0 && !reported_) {
-        if (Clock::now() >= after(start, extraWait_)) {
-            timeOut(extraWait_);
-            return false;
-        }
-        changed_.wait_until(lock, after(start, extraWait_));
     }
     return true;
 }

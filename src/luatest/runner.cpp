@@ -66,11 +66,14 @@ void dumpCoverageIn(lua_State* L) {
 }
 
 void run(const Ref<Phase>& phase, const StrongProcessor& processor, double timeout) {
-    std::future<bool> call = runOn(processor, [phase](lua_State* L) { callPhase(L, *phase); });
-    const bool returned = phase->await(call, timeout);
-    if (returned && !call.get()) return phase->fail("Failed to schedule the test phase on the messaging processor");
-    const bool finished = returned && phase->awaitReport();
+    std::future<bool> call = runOn(
+        processor, [phase](lua_State* L) { callPhase(L, *phase); }, [phase] { phase->callEnded(); });
+    const bool finished = phase->awaitCall(timeout);
+    if (finished && call.wait_for(std::chrono::seconds(0)) == std::future_status::ready && !call.get()) {
+        return phase->fail("Failed to schedule the test phase on the messaging processor");
+    }
 
+    // Also waits for what the test still does after a report that ended the wait, so that it can still fail.
     std::future<bool> closing = runOn(processor, [phase](lua_State* L) { closeTest(L, *phase); });
     if (finished && phase->await(closing, timeout) && !closing.get()) {
         phase->fail("Failed to schedule closeTest_L function on the messaging processor");

@@ -58,6 +58,27 @@ function Tests.testGivesTheFirstFailureAndAllLogs()
     Check.equal({ runner:tearDown() }, { nil, "after 3 tear-downs", "" })
 end
 
+-- A wait asked for during the test takes the place of the time-out once the runner next looks: when the test reports
+-- or returns, or when the time-out has passed. A time-out that passed is spent of it; after each report or return the
+-- rest is waited for afresh. The cases take 18 seconds, hence the longer time-out.
+function Tests.testAWaitCountsFromWhenTheRunnerNextLooks_testTimeOut_60()
+    local now = require("KSDateImp").timeNowForAnimation
+    local runner = make("fixtures/Waits.lua")
+    local function timedOut(seconds) return { nil, "Test execution has timed out after " .. seconds .. " seconds.", "" } end
+    for _, case in ipairs {
+        -- name, outcome, and the least and most seconds that the whole run takes
+        { "testWorksPastItsWait", timedOut(2), 7, 9 },
+        { "testReportsThenWorksPastItsWait", timedOut(1), 0, math.huge },
+        { "testReportsWithinItsWait", { true, "" }, 1, 2.5 },
+        { "testWaitsLongerThanItsTimeOut_testTimeOut_3", timedOut(6), 7, 9 },
+    } do
+        local start = now()
+        Check.equal({ runner:runTest(case[1]) }, case[2], case[1])
+        local seconds = now() - start
+        assert(seconds >= case[3] and seconds <= case[4], case[1] .. " took " .. seconds .. " seconds")
+    end
+end
+
 function Tests.testObjectsEndWithTheirTestAndUniversesWithTheirClassRun()
     local runner = make("fixtures/Objects.lua")
     for _ = 1, 10 do
