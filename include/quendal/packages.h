@@ -34,6 +34,9 @@ QF_API void ksl_addPackageNamed(const char* name);
 QF_API void ksl_prepareUniverse(lua_State* L);
 /** The same for a universe of the host: no protection, and the loader is also the global `QFCore_resourceLoader`. */
 QF_API void QFCore_addNativeSupport(lua_State* L);
+/** Puts an opener of every native module into `package.preload`, which it makes when that is not a table. A module
+ * that is already there is replaced. The stack is as before. */
+QF_API void ksl_fillPreload(lua_State* L);
 
 /* Built-in chunks. */
 

@@ -91,22 +91,6 @@ void protectGlobals(lua_State* L) {
     lua_setmetatable(L, LUA_GLOBALSINDEX);
 }
 
-void ksl_fillPreload(lua_State* L) {
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "preload");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, "preload");
-    }
-    packageLoaders.forEachRow([L](const luaL_Reg& module) {
-        lua_pushcfunction(L, module.func);
-        lua_setfield(L, -2, module.name);
-    });
-    lua_pop(L, 2);
-}
-
 int QFCore_loadLuaAsResource(lua_State* L) {
     QFLuaPackage_loadLuaAsResource(L, lua_pushfstring(L, "%s.lua", luaL_checkstring(L, 1)));
     return 1;
@@ -133,6 +117,22 @@ void ksl_addPackageLoaders(const luaL_Reg* loaders) {
 
 void ksl_addInitSteps(const ksl_InitStep* steps) {
     initSteps.prepend(steps, 307);
+}
+
+void ksl_fillPreload(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, "preload");
+    }
+    packageLoaders.forEachRow([L](const luaL_Reg& module) {
+        lua_pushcfunction(L, module.func);
+        lua_setfield(L, -2, module.name);
+    });
+    lua_pop(L, 2);
 }
 
 void ksl_prepareUniverse(lua_State* L) {
