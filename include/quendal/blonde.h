@@ -16,11 +16,11 @@ typedef void (*blonde_WriteFunction)(void* writeContext, const void* bytes, size
 /** Encodes the value at `index`, for which the format has no form of its own, by calling `write` exactly once; no call
  * refuses the value. It meets every such value twice, first in the sizing pass, and gives the same length both times.
  */
-typedef void (*blonde_CustomEncoder)(lua_State* L, int index, void* userdata, int isSizingPass,
+typedef void (*blonde_CustomEncoder)(struct lua_State* L, int index, void* userdata, int isSizingPass,
                                      blonde_WriteFunction write, void* writeContext);
 
 /** Pushes exactly one value, not nil, for the bytes that a custom encoder wrote. */
-typedef void (*blonde_CustomDecoder)(lua_State* L, void* userdata, const void* bytes, size_t length);
+typedef void (*blonde_CustomDecoder)(struct lua_State* L, void* userdata, const void* bytes, size_t length);
 
 /** Gets the finished stream. To keep it, set `*buffer` to NULL and pass it to `blonde_free` later. */
 typedef int (*blonde_OutputFunction)(void* context, void** buffer, size_t length);
@@ -30,17 +30,17 @@ typedef int (*blonde_OutputFunction)(void* context, void** buffer, size_t length
 
 /** Encodes the value at `index` and gives the result of `output`. `stableOutput` sorts table keys; `encoder` may be
  * NULL. */
-QF_API int blonde_encodeWithOptions(lua_State* L, int index, int stableOutput, blonde_CustomEncoder encoder,
+QF_API int blonde_encodeWithOptions(struct lua_State* L, int index, int stableOutput, blonde_CustomEncoder encoder,
                                     void* userdata, blonde_OutputFunction output, void* outputContext);
 /* These two push the stream as a string. */
-QF_API void blonde_encode(lua_State* L, int index);
-QF_API void blonde_encode_stable_output(lua_State* L, int index);
+QF_API void blonde_encode(struct lua_State* L, int index);
+QF_API void blonde_encode_stable_output(struct lua_State* L, int index);
 
 /* These push a stream's values and give their number. `decoder` may be NULL. */
-QF_API int blonde_decodeDataWithOptions(lua_State* L, const void* bytes, size_t length, blonde_CustomDecoder decoder,
-                                        void* userdata);
-QF_API int blonde_decodeStringWithOptions(lua_State* L, int index, blonde_CustomDecoder decoder, void* userdata);
-QF_API int blonde_decodeString(lua_State* L, int index);
+QF_API int blonde_decodeDataWithOptions(struct lua_State* L, const void* bytes, size_t length,
+                                        blonde_CustomDecoder decoder, void* userdata);
+QF_API int blonde_decodeStringWithOptions(struct lua_State* L, int index, blonde_CustomDecoder decoder, void* userdata);
+QF_API int blonde_decodeString(struct lua_State* L, int index);
 
 /* Native values. Each encoder gives a stream for `blonde_free`, or NULL when there is no memory. */
 

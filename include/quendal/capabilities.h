@@ -16,6 +16,6 @@ QF_API const char* QFCapabilities_getCapability(const char* key);
 QF_API int QFCapabilities_addFilter(const char* key, const char* filterId, const char* functionName);
 
 /** Opens the Lua module `QFCapabilitiesImp`. */
-QF_API int QFCapabilitiesImp_createNamespace(lua_State* L);
+QF_API int QFCapabilitiesImp_createNamespace(struct lua_State* L);
 
 #endif

@@ -39,7 +39,7 @@ QF_API void QFCore_initialize(const QFCoreConfiguration* configuration);
 
 /** Makes and prepares a main universe, which belongs to the calling thread; NULL if the kernel cannot open one. With a
  * `scriptPath`, it loads that module and calls it with nil. The error of either stays on the stack. */
-QF_API lua_State* QFCore_createMainUniverse(const char* scriptPath);
+QF_API struct lua_State* QFCore_createMainUniverse(const char* scriptPath);
 
 /** Closes the preferences and the library's own debugger, once. Everything else goes on working. */
 QF_API void QFCore_shutdown(void);

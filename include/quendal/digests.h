@@ -11,8 +11,8 @@ struct evp_md_st;
  * One algorithm. A running digest lives in a block of `ctxSize` bytes that the caller provides. Once `init` has
  * succeeded, `cleanup` must run before the block goes; running it twice is harmless.
  *
- * For "HMAC" the block must start with a `lua_State*` when `init` is called. That state's arguments 1 and 2 are the
- * name of the underlying algorithm and the key.
+ * For "HMAC" the block must start with a `struct lua_State*` when `init` is called. That state's arguments 1 and 2 are
+ * the name of the underlying algorithm and the key.
  */
 typedef struct QFDigestFuncInfo {
     const char* name;

@@ -17,6 +17,8 @@
 #define QF_API extern QF_EXPORT
 #endif
 
-typedef struct lua_State lua_State;
+/* Lua's own header names the type; here it is only declared, which C99 lets any number of headers do. So the headers
+ * of the library need Lua's only where they use more of it, and they spell the type `struct lua_State`. */
+struct lua_State;
 
 #endif

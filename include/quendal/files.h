@@ -13,9 +13,9 @@ typedef enum QFFolderWinCollisionOption {
 } QFFolderWinCollisionOption;
 
 /** The option that the string at `index` names, as in "ReplaceExisting". Any other value gives `fallback`. */
-QF_API int QFFolderWin_optCollisionOption_L(lua_State* L, int index, int fallback);
+QF_API int QFFolderWin_optCollisionOption_L(struct lua_State* L, int index, int fallback);
 
 /** Whether the value at `index` is an open proxy of the class "QFFolder". */
-QF_API bool QFFolderWin_isNativeFolder_L(lua_State* L, int index);
+QF_API bool QFFolderWin_isNativeFolder_L(struct lua_State* L, int index);
 
 #endif

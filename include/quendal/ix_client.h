@@ -27,7 +27,7 @@ typedef struct QFIxAssetInfo {
 typedef struct QFIxAssetInfoArray QFIxAssetInfoArray;
 
 /** The array behind a proxy that is not closed, else NULL. Takes no reference. */
-QF_API QFIxAssetInfoArray* QFIxAssetInfoArray_optFromLua(lua_State* L, int index);
+QF_API QFIxAssetInfoArray* QFIxAssetInfoArray_optFromLua(struct lua_State* L, int index);
 
 /* All of these accept NULL, and then give 0, NULL or nothing. Indexes count from 0. */
 

@@ -16,17 +16,17 @@ QF_API void QFImagingTests_initialize(void);
 QF_API void QFIxClientTests_initialize(void);
 
 /** Opens the Lua module `QFLuaTestRunner_imp`. */
-QF_API int luaopen_QFLuaTestRunner_Namespace(lua_State* L);
+QF_API int luaopen_QFLuaTestRunner_Namespace(struct lua_State* L);
 
 /** The processor that loads the test file and runs its tests. The caller owns one strong reference. */
 QF_API QFMessaging_Processor* QFLuaTestLoader_messagingProcessorForTestCaseAtPath(const char* path);
 
 /** Loads a test file into the universe. Argument 1 is its path, as a light userdata from malloc, which this frees. */
-QF_API int loadTestForAnalyzer_L(lua_State* L);
+QF_API int loadTestForAnalyzer_L(struct lua_State* L);
 
 /* Push the table that the file last loaded into this universe returned, and the reason why there is none; or nil. */
-QF_API void QFLuaTestLoader_pushTestSpec(lua_State* L);
-QF_API void QFLuaTestLoader_pushTestLoadError(lua_State* L);
+QF_API void QFLuaTestLoader_pushTestSpec(struct lua_State* L);
+QF_API void QFLuaTestLoader_pushTestLoadError(struct lua_State* L);
 
 typedef struct QFLuaTestRunner QFLuaTestRunner;
 typedef struct QFLuaTestBridge QFLuaTestBridge;
@@ -35,7 +35,7 @@ typedef struct QFLuaTestBridge QFLuaTestBridge;
  * Pushes a test object that reports to the runner's present phase, and gives its payload. On failure it pushes a
  * message and gives NULL.
  */
-QF_API QFLuaTestBridge* QFLuaTestBridge_pushTestObject(lua_State* L, QFLuaTestRunner* runner);
+QF_API QFLuaTestBridge* QFLuaTestBridge_pushTestObject(struct lua_State* L, QFLuaTestRunner* runner);
 
 /** Closes what was attached to a test object that has not been collected, then the object. On its universe's thread. */
 QF_API void QFLuaTestBridge_close(QFLuaTestBridge* object);
@@ -73,7 +73,7 @@ public:
     std::string getLogMessages() const;
 
 private:
-    friend QFLuaTestBridge* QFLuaTestBridge_pushTestObject(lua_State* L, QFLuaTestRunner* runner);
+    friend QFLuaTestBridge* QFLuaTestBridge_pushTestObject(struct lua_State* L, QFLuaTestRunner* runner);
     struct State;
 
     ~QFLuaTestRunner();

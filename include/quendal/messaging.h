@@ -28,9 +28,9 @@ QF_API QFMessaging_Selector* QFMessaging_Selector_register(const char* text);
 QF_API QFMessaging_Selector* QFMessaging_Selector_registerConst(QFMessaging_Selector** cacheSlot, const char* text);
 QF_API const char* QFMessaging_Selector_toText(const QFMessaging_Selector* selector);
 /** The selector of the string at `index`. Raises for any other value. */
-QF_API QFMessaging_Selector* QFMessaging_Selector_fromLua(lua_State* L, int index);
+QF_API QFMessaging_Selector* QFMessaging_Selector_fromLua(struct lua_State* L, int index);
 /** Pushes the selector's text, or nil. */
-QF_API void QFMessaging_Selector_pushToLua(const QFMessaging_Selector* selector, lua_State* L);
+QF_API void QFMessaging_Selector_pushToLua(const QFMessaging_Selector* selector, struct lua_State* L);
 
 /* Data. Every creator gives NULL for NULL bytes, and then calls no deallocator. */
 

@@ -23,7 +23,7 @@ typedef QFModels_Data QFModels_ClientData;
 typedef struct QFModels_DataOperations {
     void (*release)(QFModels_Data* data);
     /** Pushes the values and gives their number. */
-    int (*unpackToLuaState)(QFModels_Data* data, lua_State* L);
+    int (*unpackToLuaState)(QFModels_Data* data, struct lua_State* L);
 } QFModels_DataOperations;
 
 struct QFModels_Data {
@@ -39,8 +39,8 @@ QF_API const char* QFModels_StringServerData_getText(QFModels_ServerData* data);
 /* Data of a transit data, whose reference it takes over. NULL gives NULL. */
 QF_API QFModels_ServerData* createServerData(QFMessaging_Data* transitData);
 QF_API QFModels_ClientData* createClientData(QFMessaging_Data* transitData);
-QF_API int ServerData_unpackToLuaState(QFModels_ServerData* data, lua_State* L);
-QF_API int ClientData_unpackToLuaState(QFModels_ClientData* data, lua_State* L);
+QF_API int ServerData_unpackToLuaState(QFModels_ServerData* data, struct lua_State* L);
+QF_API int ClientData_unpackToLuaState(QFModels_ClientData* data, struct lua_State* L);
 
 /* The lock that the models of one factory share. */
 
@@ -107,7 +107,7 @@ typedef struct QFModels_ObserverOperations {
     /** Called once for each model, when that is freed, on any thread. */
     void (*release)(QFModels_Observer* observer);
     /** On the server's thread: turns the values from `firstIndex` to the top into data, or NULL. */
-    QFModels_ClientData* (*makeData)(QFModels_Observer* observer, lua_State* L, int firstIndex);
+    QFModels_ClientData* (*makeData)(QFModels_Observer* observer, struct lua_State* L, int firstIndex);
     /** The last three run on the client's thread. This one may keep the data by setting `*data` to NULL. */
     void (*onNext)(QFModels_Observer* observer, QFModels_Executor* executor, QFModels_Model* model, void* context,
                    QFModels_ClientData** data);
@@ -151,7 +151,7 @@ QF_API void QFModels_Model_clientClose(QFModels_Model* model);
 /* The server's side, for its thread. A value or an error replaces one that has not been delivered yet. Posts after
  * "done", or after the client's close was seen, are ignored. */
 
-QF_API void QFModels_Model_serverPostDataFromLua(QFModels_Model* model, lua_State* L, int firstIndex);
+QF_API void QFModels_Model_serverPostDataFromLua(QFModels_Model* model, struct lua_State* L, int firstIndex);
 /** An error does not end the model. */
 QF_API void QFModels_Model_serverPostError(QFModels_Model* model, const char* text);
 QF_API void QFModels_Model_serverPostDone(QFModels_Model* model);
@@ -168,10 +168,10 @@ typedef struct HxQFModels_HostCallbacks {
     /** Called on any thread, perhaps while the action runs. */
     void (*releaseMainThreadAction)(void* action);
     /** Makes an action of what `HxWorkerThreads.makeMainThreadAction` returned. */
-    void* (*mainThreadActionFromLua)(lua_State* L, int index);
+    void* (*mainThreadActionFromLua)(struct lua_State* L, int index);
 } HxQFModels_HostCallbacks;
 
-typedef int (*HxQFModels_NamespaceFactory)(lua_State* L);
+typedef int (*HxQFModels_NamespaceFactory)(struct lua_State* L);
 
 /** Copies the callbacks and gives the opener of the Lua module `HxQFModels`. */
 QF_API HxQFModels_NamespaceFactory HxQFModels_getNamespaceFactory(const HxQFModels_HostCallbacks* callbacks);

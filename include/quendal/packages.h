@@ -15,7 +15,7 @@ QF_API void ksl_addPackageLoaders(const struct luaL_Reg* loaders);
 
 typedef struct ksl_InitStep {
     const char* name;
-    int (*fn)(lua_State* L);
+    int (*fn)(struct lua_State* L);
 } ksl_InitStep;
 
 /** Adds steps, up to a NULL name, to the preparation of a universe. The list is not copied. Newer lists run first. */
@@ -31,24 +31,24 @@ QF_API void ksl_addPackageNamed(const char* name);
 
 /** Protects the globals, so that assigning a new one is ignored; runs the steps; puts the loader of built-in chunks
  * first in `package.loaders`; and fills `package.preload`. */
-QF_API void ksl_prepareUniverse(lua_State* L);
+QF_API void ksl_prepareUniverse(struct lua_State* L);
 /** The same for a universe of the host: no protection, and the loader is also the global `QFCore_resourceLoader`. */
-QF_API void QFCore_addNativeSupport(lua_State* L);
+QF_API void QFCore_addNativeSupport(struct lua_State* L);
 /** Puts an opener of every native module into `package.preload`, which it makes when that is not a table. A module
  * that is already there is replaced. The stack is as before. */
-QF_API void ksl_fillPreload(lua_State* L);
+QF_API void ksl_fillPreload(struct lua_State* L);
 
 /* Built-in chunks. */
 
 /** Pushes the chunk of a name such as "Info.lua" and gives 0. Without such a chunk it pushes nil and gives 2; one that
  * does not load leaves the message and gives Lua's status. */
-QF_API int QFLuaPackage_loadLuaAsResource(lua_State* L, const char* name);
+QF_API int QFLuaPackage_loadLuaAsResource(struct lua_State* L, const char* name);
 /** Shows the name of every chunk, in ascending byte order. A name lasts only for its call. */
 QF_API void QFLuaPackage_iterateLuaResources(void (*callback)(const char* name, void* context), void* context);
 
 /** Requires, protected, the module whose name is `fileName` up to its last dot. Gives the status of that call, and
  * leaves the module or the error on the stack. */
-QF_API int QFCore_loadFile(lua_State* L, const char* fileName);
+QF_API int QFCore_loadFile(struct lua_State* L, const char* fileName);
 
 /** One chunk that a file carries. Its name is in upper case, with '$' before each letter that is a capital in the
  * chunk's name: "$INFO.LUA" is "Info.lua". */

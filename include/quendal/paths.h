@@ -6,9 +6,9 @@
 #include "quendal/export.h"
 
 /** The Lua functions `getStandardFilePath`, `child` and `leafName` of the module KSPathUtilsImp. */
-QF_API int getStandardFilePath_L(lua_State* L);
-QF_API int child_L(lua_State* L);
-QF_API int leafName_L(lua_State* L);
+QF_API int getStandardFilePath_L(struct lua_State* L);
+QF_API int child_L(struct lua_State* L);
+QF_API int leafName_L(struct lua_State* L);
 
 #ifdef __cplusplus
 

@@ -14,12 +14,12 @@ typedef struct QFRatio {
  * Drops the terms' fractions and moves the denominator's sign to the numerator. Raises "Expected array", "Expected
  * array of numbers" or "Ratio out of range".
  */
-QF_API QFRatio QFRatio_toRatio(lua_State* L, int index);
+QF_API QFRatio QFRatio_toRatio(struct lua_State* L, int index);
 
 /** Pushes a new array and gives 1. */
-QF_API int QFRatio_pushRatio(lua_State* L, const QFRatio* ratio);
+QF_API int QFRatio_pushRatio(struct lua_State* L, const QFRatio* ratio);
 
 /** The opener of the Lua module QFRatioImp. */
-QF_API int QFRatioImp_createNamespace(lua_State* L);
+QF_API int QFRatioImp_createNamespace(struct lua_State* L);
 
 #endif

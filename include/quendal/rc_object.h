@@ -37,34 +37,34 @@ QF_API void qflrco_retainRCObjectForObjectDesc(const QFLuaRCObjectDesc* desc);
 QF_API void qflrco_releaseRCObjectForObjectDesc(const QFLuaRCObjectDesc* desc);
 
 /** Pushes the object's proxy, made when there is none; nil for a NULL object. */
-QF_API void qflrco_pushRCObjectProxy(lua_State* L, const QFLuaRCObjectClass* type, void* object, void* extra);
-QF_API void qflrco_pushRCObjectProxyForObjectDesc(lua_State* L, const QFLuaRCObjectDesc* desc);
+QF_API void qflrco_pushRCObjectProxy(struct lua_State* L, const QFLuaRCObjectClass* type, void* object, void* extra);
+QF_API void qflrco_pushRCObjectProxyForObjectDesc(struct lua_State* L, const QFLuaRCObjectDesc* desc);
 /** The same, but takes over a reference of the caller's. Gives `object`. */
-QF_API void* qflrco_pushRCObjectProxyAssumingOwnership(lua_State* L, const QFLuaRCObjectClass* type, void* object,
-                                                       void* extra);
+QF_API void* qflrco_pushRCObjectProxyAssumingOwnership(struct lua_State* L, const QFLuaRCObjectClass* type,
+                                                       void* object, void* extra);
 /** Pushes the proxy and gives 1, or pushes nothing and gives 0. */
-QF_API int qflrco_pushRCObjectProxyIfExists(lua_State* L, const QFLuaRCObjectClass* type, void* object);
+QF_API int qflrco_pushRCObjectProxyIfExists(struct lua_State* L, const QFLuaRCObjectClass* type, void* object);
 
 /** Whether the value is a live proxy; if so, `*desc` describes its object. */
-QF_API bool qflrco_isTransitableRCObject(lua_State* L, int index, QFLuaRCObjectDesc* desc);
+QF_API bool qflrco_isTransitableRCObject(struct lua_State* L, int index, QFLuaRCObjectDesc* desc);
 
 /* The object of a live proxy of exactly this class, borrowed. For any other value the first gives NULL and the second
  * raises. */
-QF_API void* qflrco_toTempRCObject(lua_State* L, int index, const QFLuaRCObjectClass* type);
-QF_API void* qflrco_checkTempRCObject(lua_State* L, int index, const QFLuaRCObjectClass* type);
+QF_API void* qflrco_toTempRCObject(struct lua_State* L, int index, const QFLuaRCObjectClass* type);
+QF_API void* qflrco_checkTempRCObject(struct lua_State* L, int index, const QFLuaRCObjectClass* type);
 
 /** Calls `close` of a live proxy of this class, protected. False for any other value, and when `close` raises. */
-QF_API bool qflrco_closeRCObject(lua_State* L, int index, const QFLuaRCObjectClass* type);
+QF_API bool qflrco_closeRCObject(struct lua_State* L, int index, const QFLuaRCObjectClass* type);
 
 /* Links: Lua values that a live proxy keeps until it is closed. Any other value at `index` raises.
  * A getter pushes the value or nil; a setter pops the value, and nil removes the link. The first pair also pops the
  * key, which is pushed before the value. */
 
-QF_API void qflrco_getRCObjectLink(lua_State* L, int index);
-QF_API void qflrco_setRCObjectLink(lua_State* L, int index);
-QF_API void qflrco_getRCObjectLinkAtIndex(lua_State* L, int index, int key);
-QF_API void qflrco_setRCObjectLinkAtIndex(lua_State* L, int index, int key);
-QF_API void qflrco_getRCObjectLinkAtName(lua_State* L, int index, const char* name);
-QF_API void qflrco_setRCObjectLinkAtName(lua_State* L, int index, const char* name);
+QF_API void qflrco_getRCObjectLink(struct lua_State* L, int index);
+QF_API void qflrco_setRCObjectLink(struct lua_State* L, int index);
+QF_API void qflrco_getRCObjectLinkAtIndex(struct lua_State* L, int index, int key);
+QF_API void qflrco_setRCObjectLinkAtIndex(struct lua_State* L, int index, int key);
+QF_API void qflrco_getRCObjectLinkAtName(struct lua_State* L, int index, const char* name);
+QF_API void qflrco_setRCObjectLinkAtName(struct lua_State* L, int index, const char* name);
 
 #endif

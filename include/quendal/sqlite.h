@@ -20,9 +20,9 @@ typedef void (*QFSQLiteRowCallback)(struct sqlite3_stmt* statement, void* user);
  * Runs the statement object at `index` to its end, then resets it; its bindings stay. Failures raise Lua errors, so
  * call this from a function that Lua called. Gives 1, or 0 for a failure that the database's fatal handler swallowed.
  */
-QF_API int QFSQLite_processQuery(lua_State* L, int index, QFSQLiteRowCallback rowCallback, void* user);
+QF_API int QFSQLite_processQuery(struct lua_State* L, int index, QFSQLiteRowCallback rowCallback, void* user);
 
 /** Opens the Lua module `QFSQLiteSetLogicImp`. */
-QF_API int luaopen_QFSQLiteSetLogicImp(lua_State* L);
+QF_API int luaopen_QFSQLiteSetLogicImp(struct lua_State* L);
 
 #endif

@@ -17,8 +17,8 @@ QF_API size_t decodeBase64(const char* text, size_t length, uint8_t** out);
 QF_API void releaseBase64(void* buffer);
 
 /** The Lua functions `encodeBase64` and `decodeBase64` of the module KSStringUtilsImp. */
-QF_API int encodeBase64_L(lua_State* L);
-QF_API int decodeBase64_L(lua_State* L);
+QF_API int encodeBase64_L(struct lua_State* L);
+QF_API int decodeBase64_L(struct lua_State* L);
 
 /* Classes of one UTF-16 code unit. */
 QF_API bool QFStringUtils_isWhiteSpace(uint16_t unit);
@@ -37,10 +37,10 @@ QF_EXPORT std::string UTF16ToUTF8(const std::u16string& text);
 QF_EXPORT std::u16string UTF8ToUTF16(const std::string& text);
 
 /** The string or number at `index`, up to its first NUL. Any other value raises an argument error. */
-QF_EXPORT std::u16string QFLuaStringToUTF16String(lua_State* L, int index);
+QF_EXPORT std::u16string QFLuaStringToUTF16String(struct lua_State* L, int index);
 
 /** Pushes the text, up to its first NUL, as UTF-8. */
-QF_EXPORT void QFPushUTF16String(lua_State* L, std::u16string text);
+QF_EXPORT void QFPushUTF16String(struct lua_State* L, std::u16string text);
 
 #endif
 

@@ -9,11 +9,11 @@
 #include "quendal/messaging.h"
 
 /** A data of the values from `firstIndex` to the top, which stay on the stack. Raises for one that cannot travel. */
-QF_API QFMessaging_Data* QFLuaTransitData_createFromLuaState(lua_State* L, int firstIndex);
+QF_API QFMessaging_Data* QFLuaTransitData_createFromLuaState(struct lua_State* L, int firstIndex);
 
 /** Pushes the values and gives their number; may raise. A data of any other kind is read as a plain BLONDE stream, and
  * gives no values and no error when it is none. */
-QF_API int QFLuaTransitData_unpackToLuaState(QFMessaging_Data* data, lua_State* L);
+QF_API int QFLuaTransitData_unpackToLuaState(QFMessaging_Data* data, struct lua_State* L);
 
 QF_API bool QFLuaTransitData_isValidTransitData(const QFMessaging_Data* data);
 
