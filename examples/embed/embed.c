@@ -44,7 +44,8 @@ static QFMessaging_Data* ask(const char* workerId, const char* selector, const c
 }
 
 int main(int argc, char** argv) {
-    HxLua_setModuleFolders(argc > 1 ? argv[1] : ".", NULL);
+    /* The library calls some Lua modules of the host's, such as QFCloseSupport when a worker closes an object. */
+    HxLua_setModuleFolders(argc > 1 ? argv[1] : ".", QUENDAL_TOOLKIT_DIR);
     HxQuendalFoundation_init(NULL);
 
     QFMessaging_Data* values = ask("DigestWorker.lua", "MD5", "abc");
