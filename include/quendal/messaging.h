@@ -203,7 +203,13 @@ QF_API bool QFMessaging_Request_workerEnqueueResponse(QFMessaging_Request* reque
 QF_API void* QFMessaging_Request_workerGetWorkerInfo(QFMessaging_Request* request);
 QF_API void QFMessaging_Request_workerSetWorkerInfo(QFMessaging_Request* request, void* info);
 
-/* Debugging. The two counts first wait for the processors whose last reference has gone to be destroyed. */
+/* Debugging. The two counts first wait for the destructions already queued: those of the processors whose last
+ * reference, strong or weak, has gone. A processor's own thread holds references of its own until it has terminated:
+ * after the last strong release the processor still handles what was queued, has its handler terminate (a Lua
+ * processor closes its universe then), leaves the registry and releases the handler; only then can it be destroyed.
+ * The counts do not wait for that, because a handler may take as long as it likes, or call them itself. So a processor
+ * still counts, with its lock, queue and messages, for a moment after its last strong release; a check for leaks
+ * waits until the counts fall. */
 
 QF_API int QFMessaging_countActiveProcessors(void);
 /** Live data, messages, requests, processors, locks and queues; process-wide ones are left out. */

@@ -45,6 +45,24 @@ TEST_F(Processors, FinishTheirWorkAfterTheLastStrongReleaseThenRefuseMore) {
     EXPECT_EQ(QFMessaging_countActiveProcessors(), 1);
 }
 
+TEST_F(Processors, StillCountWhileTheirThreadTerminatesThem) {
+    const int before = QFMessaging_countActiveProcessors();
+    Probe probe;
+    probe.onTerminate = [&] {
+        probe.events.put("terminating");
+        probe.gate.take();
+    };
+    QFMessaging_Processor* processor = QFMessaging_Processor_create("test", new RecordingHandler(probe));
+    EXPECT_EQ(probe.events.take(), "init");
+    QFMessaging_Processor_strongRelease(processor);
+    EXPECT_EQ(probe.events.take(), "terminating");
+    // The caller holds nothing now, but the counts wait for no handler.
+    EXPECT_EQ(QFMessaging_countActiveProcessors(), before + 1);
+    probe.gate.put(true);
+    EXPECT_THAT(probe.events.take(2), testing::ElementsAre("terminate", "release"));
+    EXPECT_TRUE(eventually([&] { return QFMessaging_countActiveProcessors() == before; }));
+}
+
 TEST_F(Processors, OneDroppedWithAWeakReleaseStillEndsItsHandler) {
     Probe probe;
     QFMessaging_Processor_weakRelease(QFMessaging_Processor_create(nullptr, new RecordingHandler(probe)));
