@@ -42,7 +42,11 @@ QF_API int blonde_decodeDataWithOptions(struct lua_State* L, const void* bytes, 
 QF_API int blonde_decodeStringWithOptions(struct lua_State* L, int index, blonde_CustomDecoder decoder, void* userdata);
 QF_API int blonde_decodeString(struct lua_State* L, int index);
 
-/* Native values. Each encoder gives a stream for `blonde_free`, or NULL when there is no memory. */
+/* Native values. Each encoder gives a stream for `blonde_free`, or NULL when there is no memory.
+ *
+ * The four that give no length make streams of 3 bytes for nil, a boolean or an integer from -100 to 100; 5 for any
+ * other integer of 16 bits; 7 for any other integer of 32 bits; and 11 for any other double. A double whose value is
+ * a whole number of 32 bits, other than negative zero, is written as that integer. */
 
 QF_API void* blonde_encode_null(void);
 QF_API void* blonde_encode_boolean(int value);

@@ -29,8 +29,9 @@ typedef struct QFCoreConfiguration {
     void (*extraInit)(void);
 } QFCoreConfiguration;
 
-/** The application's entry, called once and before anything else. It configures and initializes the core, gives the
- * kernel the setup procedures for the host's universes, and registers every namespace. `getDebugger` may be NULL. */
+/** The application's entry, called once, from any one thread, before any other function of the library. It configures
+ * and initializes the core, gives the kernel the setup procedures for the host's universes, and registers every
+ * namespace; a second call would register the setup procedures again. `getDebugger` may be NULL. */
 QF_API void HxQuendalFoundation_init(struct KrDebugger* (*getDebugger)(void));
 
 /** The entry of other hosts. It takes over `configuration`, unless NULL, and initializes the core if that has not
@@ -41,7 +42,9 @@ QF_API void QFCore_initialize(const QFCoreConfiguration* configuration);
  * `scriptPath`, it loads that module and calls it with nil. The error of either stays on the stack. */
 QF_API struct lua_State* QFCore_createMainUniverse(const char* scriptPath);
 
-/** Closes the preferences and the library's own debugger, once. Everything else goes on working. */
+/** Closes the preferences and the library's own debugger, once; later calls do nothing. Any thread may call it, also
+ * while processors run: it waits for a preferences call in progress, but for no processor, and joins no thread.
+ * Everything else goes on working. */
 QF_API void QFCore_shutdown(void);
 
 /** Registers the namespace "CorvantisModels", once. */

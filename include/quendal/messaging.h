@@ -158,7 +158,9 @@ QF_API void QFMessaging_ExternalMessage_release(QFMessaging_ExternalMessage* mes
 
 /* Sending requests. Each function gives one client reference, or NULL when the worker is closing. */
 
-/** Runs on the worker's thread, perhaps before the function that sent the request has returned. */
+/** Runs on the worker's thread, perhaps before the function that sent the request has returned. The request, the
+ * selector and the data are borrowed for the call: retain the data to keep it. The data is NULL for a response without
+ * values, and for an orphaned one. From a Lua worker it is transit data (quendal/transit_data.h). */
 typedef void (*QFMessaging_ResponseCallback)(void* context, QFMessaging_Request* request,
                                              QFMessaging_RequestStatus status, QFMessaging_Selector* selector,
                                              QFMessaging_Data* data);

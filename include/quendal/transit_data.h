@@ -1,7 +1,12 @@
 /* Transit data: Lua values on their way from one universe of this process to another.
  *
  * Plain values are copied. KSData blobs, object proxies and direct objects that can be packed travel by reference, and
- * the data keeps them alive. It never changes, so any number of threads may unpack it, any number of times. */
+ * the data keeps them alive. It never changes, so any number of threads may unpack it, any number of times.
+ *
+ * What a Lua processor sends, in requests and in responses, is such a data. Its bytes are no BLONDE stream, so
+ * `blonde_decode_c` cannot read them: native code unpacks the values into a Lua state of its own, which may be a fresh
+ * `luaL_newstate()` used on that thread only. What native code sends a Lua processor may be a plain BLONDE stream of
+ * the values, from blonde.h. */
 
 #ifndef QUENDAL_TRANSIT_DATA_H
 #define QUENDAL_TRANSIT_DATA_H
