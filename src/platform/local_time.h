@@ -39,7 +39,8 @@ int daysInMonth(int year, int month);
 struct ZoneState {
     /// Seconds east of UTC.
     int offset = 0;
-    /// Whether the offset is above the zone's standard one, the lowest that it has in that local year.
+    /// Whether the offset is above the zone's standard one: the lowest on either side of that local year's changes
+    /// between daylight saving and standard time. Never in a year without such a change.
     bool daylightSaving = false;
 };
 

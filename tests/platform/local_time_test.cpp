@@ -43,5 +43,37 @@ TEST(LocalTime, DaylightSavingIsTheHigherOfTheYearsOffsets) {
     previous ? setenv("TZ", previous, 1) : unsetenv("TZ");
 }
 
+struct MomentCase {
+    const char* zone;
+    CivilTime utc;
+    Season expected;
+};
+
+// A change of standard time within the year is not daylight saving, and a summer above the daylight saving of the
+// winter around it still is.
+constexpr MomentCase kMoments[] = {
+    {"Asia/Almaty", {2024, 1, 15, 12, 0, 0}, {21'600, false}},
+    {"Europe/Volgograd", {2020, 1, 15, 12, 0, 0}, {14'400, false}},
+    {"America/Nuuk", {2023, 12, 15, 12, 0, 0}, {-7'200, false}},
+    {"America/Caracas", {2016, 7, 15, 12, 0, 0}, {-14'400, false}},
+    {"Europe/Moscow", {2011, 7, 15, 12, 0, 0}, {14'400, false}},
+    {"Europe/London", {1945, 1, 15, 12, 0, 0}, {3'600, true}},
+    {"Europe/London", {1945, 7, 1, 12, 0, 0}, {7'200, true}},
+    {"Europe/London", {1945, 12, 15, 12, 0, 0}, {0, false}},
+};
+
+TEST(LocalTime, OnlyTheChangesOfDaylightSavingSetTheStandardOffset) {
+    const char* const previous = std::getenv("TZ");
+    for (const MomentCase& expected : kMoments) {
+        setenv("TZ", expected.zone, 1);
+        const auto zone = zoneAt(expected.utc.momentInUtc());
+        ASSERT_TRUE(zone) << expected.zone;
+        EXPECT_EQ(zone->offset, expected.expected.offset) << expected.zone << " in " << expected.utc.year;
+        EXPECT_EQ(zone->daylightSaving, expected.expected.daylightSaving)
+            << expected.zone << " in " << expected.utc.year;
+    }
+    previous ? setenv("TZ", previous, 1) : unsetenv("TZ");
+}
+
 }  // namespace
 }  // namespace qf::platform

@@ -20,12 +20,18 @@ constexpr bool within(int value, int lowest, int highest) {
     return value >= lowest && value <= highest;
 }
 
+/// The offset at a moment, and whether the zone's rules call it daylight saving.
+struct Rule {
+    int offset;
+    bool daylight;
+};
+
 /// The caller holds `zoneMutex`.
-std::optional<int> offsetWhileLocked(int64_t moment) {
+std::optional<Rule> ruleWhileLocked(int64_t moment) {
     const time_t time = moment;
     tm fields{};
     if (!localtime_r(&time, &fields)) return std::nullopt;
-    return static_cast<int>(fields.tm_gmtoff);
+    return Rule{static_cast<int>(fields.tm_gmtoff), fields.tm_isdst > 0};
 }
 
 chrono::sys_days dayOf(const CivilTime& time) {
@@ -67,24 +73,32 @@ int daysInMonth(int year, int month) {
 std::optional<ZoneState> zoneAt(int64_t moment) {
     const std::lock_guard lock(zoneMutex);
     tzset();
-    const auto offset = offsetWhileLocked(moment);
-    if (!offset) return std::nullopt;
-    // Some zones' rules call winter the exception (Ireland's do), so their own flag cannot say which hour people call
-    // daylight saving. A sample a day finds every offset of the year that lasts a day or more.
-    const int year = CivilTime::inUtc(moment + *offset).year;
-    const int64_t firstNoon = CivilTime{year, 1, 1, 12, 0, 0}.momentInUtc() - *offset;
+    const auto now = ruleWhileLocked(moment);
+    if (!now) return std::nullopt;
+    // Some zones' rules call winter the exception (Ireland's do), so their flag cannot say which hour people call
+    // daylight saving; but wherever the offset changes with the flag, the lower side is standard time. A change of
+    // offset that keeps the flag moves standard time itself. A sample a day finds every change of the year.
+    const int year = CivilTime::inUtc(moment + now->offset).year;
+    const int64_t firstNoon = CivilTime{year, 1, 1, 12, 0, 0}.momentInUtc() - now->offset;
     const int days = daysInMonth(year, 2) == 29 ? 366 : 365;
-    int standard = *offset;
+    std::optional<int> standard;
+    std::optional<Rule> previous;
     for (int day = 0; day < days; ++day) {
-        standard = std::min(standard, offsetWhileLocked(firstNoon + int64_t{day} * kSecondsPerDay).value_or(standard));
+        const auto rule = ruleWhileLocked(firstNoon + int64_t{day} * kSecondsPerDay);
+        if (rule && previous && rule->offset != previous->offset && rule->daylight != previous->daylight) {
+            const int lower = std::min(rule->offset, previous->offset);
+            standard = std::min(standard.value_or(lower), lower);
+        }
+        previous = rule;
     }
-    return ZoneState{*offset, *offset > standard};
+    return ZoneState{now->offset, standard && now->offset > *standard};
 }
 
 std::optional<int> zoneOffsetAt(int64_t moment) {
     const std::lock_guard lock(zoneMutex);
     tzset();
-    return offsetWhileLocked(moment);
+    const auto rule = ruleWhileLocked(moment);
+    return rule ? std::optional(rule->offset) : std::nullopt;
 }
 
 std::optional<CivilTime> localTimeAt(int64_t moment) {
