@@ -102,35 +102,70 @@ std::string translateElement(std::string_view element) {
     }
 }
 
-/// One character of a picture, and the bytes that it takes.
-struct Character {
-    char32_t code;
-    size_t at;
-    size_t end;
-};
-
-std::vector<Character> charactersOf(std::string_view picture) {
-    std::vector<Character> characters;
-    for (std::string_view rest = picture; !rest.empty();) {
-        const size_t at = picture.size() - rest.size();
-        const char32_t code = takeUtf8(rest).value_or(kReplacementCharacter);
-        characters.push_back({code, at, picture.size() - rest.size()});
-    }
-    return characters;
-}
-
-/// The commas of the scripts that dates are written in; one of them joins a weekday to the rest of a date.
+/// The commas of the scripts that dates are written in; one of them may join a weekday to the rest of a date.
 constexpr char32_t kCommas[] = {
     U',',      U'\u055D', U'\u060C', U'\u07F8', U'\u104A', U'\u1363', U'\u1802', U'\u1808', U'\u2E41', U'\u3001',
     U'\uA4FE', U'\uA60D', U'\uA6F5', U'\uFE10', U'\uFE11', U'\uFE50', U'\uFE51', U'\uFF0C', U'\uFF64',
 };
 
-bool isComma(const Character& c) {
-    return std::find(std::begin(kCommas), std::end(kCommas), c.code) != std::end(kCommas);
+/// A run of a picture's fields' letters, of blanks, or of words (any other text, quoted or not), or one comma.
+struct Piece {
+    enum Kind { kField, kBlank, kComma, kWord } kind;
+    size_t at;
+    size_t end;
+};
+
+using Pieces = std::vector<Piece>;
+
+Piece::Kind kindOf(char32_t code) {
+    if (code < 0x80 && ascii::isLetter(static_cast<char>(code))) return Piece::kField;
+    if (u_isUWhiteSpace(static_cast<UChar32>(code))) return Piece::kBlank;
+    if (std::find(std::begin(kCommas), std::end(kCommas), code) != std::end(kCommas)) return Piece::kComma;
+    return Piece::kWord;
 }
 
-bool isBlank(const Character& c) {
-    return u_isUWhiteSpace(static_cast<UChar32>(c.code));
+/// The pieces of `picture` from `at` to `end`, none of which joins one before `at`.
+void appendPieces(Pieces& pieces, std::string_view picture, size_t at, size_t end) {
+    const size_t first = pieces.size();
+    for (std::string_view rest = picture.substr(at, end - at); !rest.empty();) {
+        const size_t from = end - rest.size();
+        Piece::Kind kind = Piece::kWord;
+        if (rest.front() == kQuote) {
+            rest.remove_prefix(std::min(rest.find(kQuote, 1), rest.size() - 1) + 1);
+        } else {
+            kind = kindOf(takeUtf8(rest).value_or(kReplacementCharacter));
+        }
+        if (kind != Piece::kComma && pieces.size() > first && pieces.back().kind == kind) {
+            pieces.back().end = end - rest.size();
+        } else {
+            pieces.push_back({kind, from, end - rest.size()});
+        }
+    }
+}
+
+/// Where what joins a weekday to the field after it ends; `first` is the first piece after the weekday. That is the
+/// blanks and the comma right after the weekday, and then the words up to that field, unless a word belongs to the
+/// field: one that touches it, or one that the picture sets elsewhere too, as a date that puts the same word before
+/// each of its fields does. A comma among those words keeps them all. The blanks before the field stay.
+size_t endOfJoint(std::string_view picture, const Pieces& pieces, Pieces::const_iterator first) {
+    const auto field = std::find_if(first, pieces.end(), [](const Piece& p) { return p.kind == Piece::kField; });
+    size_t end = first == pieces.end() ? picture.size() : first->at;
+    auto next = first;
+    if (next != field && next->kind == Piece::kBlank) ++next;
+    if (next != field && next->kind == Piece::kComma) end = (next++)->end;
+    if (std::any_of(next, field, [](const Piece& p) { return p.kind == Piece::kComma; })) return end;
+
+    const auto text = [&](const Piece& p) { return picture.substr(p.at, p.end - p.at); };
+    for (; next != field; ++next) {
+        if (next->kind == Piece::kBlank) continue;
+        const bool touchesField = field != pieces.end() && next->end == field->at;
+        const bool isRepeated = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) {
+            return &p != &*next && p.kind == Piece::kWord && text(p) == text(*next);
+        });
+        if (touchesField || isRepeated) break;
+        end = next->end;
+    }
+    return end;
 }
 
 std::string replacingAll(std::string text, std::string_view old, std::string_view replacement) {
@@ -163,18 +198,20 @@ bool KSDate_removeWeekday(std::string& picture, bool isLong) {
     if (at == picture.npos) return false;
     picture.erase(at, weekday.size());
 
-    const std::vector<Character> characters = charactersOf(picture);
-    const auto after =
-        std::find_if(characters.begin(), characters.end(), [&](const Character& c) { return c.at >= at; });
-    if (const auto comma = std::find_if(after, characters.end(), isComma); comma != characters.end()) {
-        if (std::all_of(after, comma, isBlank)) picture.erase(at, comma->end - at);
-    } else {
-        // The first character is never taken for the comma before the weekday.
-        const auto before = std::find_if_not(std::make_reverse_iterator(after), characters.rend(), isBlank);
-        if (before != characters.rend() && before->at > 0 && isComma(*before)) {
-            picture.erase(before->at, at - before->at);
-        }
-    }
+    // Cut apart at the weekday, so that what touched it on either side stays a piece of its own.
+    Pieces pieces;
+    appendPieces(pieces, picture, 0, at);
+    appendPieces(pieces, picture, at, picture.size());
+    const auto isComma = [](const Piece& p) { return p.kind == Piece::kComma; };
+    const auto after = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.at >= at; });
+    const size_t end = endOfJoint(picture, pieces, after);
+    picture.erase(at, end - at);
+    if (std::any_of(after, pieces.end(), isComma)) return true;
+
+    // Else a comma before the weekday joins it, but never the picture's first character.
+    auto before = std::make_reverse_iterator(after);
+    if (before != pieces.rend() && before->kind == Piece::kBlank) ++before;
+    if (before != pieces.rend() && before->at > 0 && isComma(*before)) picture.erase(before->at, at - before->at);
     return true;
 }
 

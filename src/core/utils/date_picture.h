@@ -43,8 +43,9 @@ std::optional<std::string> formatTime(std::string_view picture, const platform::
 /// Translates a Unicode date pattern, such as "EEEE, MMMM d, y".
 std::string pictureOfUnicodePattern(std::string_view pattern);
 
-/// Takes the first "dddd" (or "ddd", unless `isLong`) out of the picture, if there is one, and the comma of any script
-/// that joins it to the rest.
+/// Takes the first "dddd" (or "ddd", unless `isLong`) out of the picture, if there is one, and what joins it to the
+/// rest: a comma of any script after it (else one before it), and the words between it and the next field that are not
+/// that field's own.
 bool KSDate_removeWeekday(std::string& picture, bool isLong);
 
 std::string withoutWeekday(std::string picture);

@@ -123,9 +123,22 @@ function Tests.testScriptModifiers()
     end
 end
 
-function Tests.testTheWeekdayLeavesWithItsCommaInAnyScript()
+function Tests.testTheWeekdayLeavesWithWhatJoinsItInAnyScript()
     local expression = "Date.formatDateTime(2018, 11, 29, 14, 5, 9, 'long', 'none'), Date.dateFormatString('long', 'none')"
-    Check.equal(evaluate("LC_ALL=ar_EG.UTF-8", expression), "29 نوفمبر 2018|d MMMM yyyy")
+    for locale, text in pairs {
+        en_US = "November 29, 2018|MMMM d, yyyy",
+        de_DE = "29. November 2018|d. MMMM yyyy",
+        ar_EG = "29 نوفمبر 2018|d MMMM yyyy",
+        my_MM = "2018၊ နိုဝင်ဘာ 29|yyyy၊ MMMM d",
+        -- A word between the weekday and the next field goes with the weekday, at either end of the date.
+        th_TH = "29 พฤศจิกายน ค.ศ. 2018|d MMMM gg yyyy",
+        lo_LA = "29 ພະຈິກ ຄ.ສ. 2018|d MMMM gg yyyy",
+        mn_MN = "2018 оны арван нэгдүгээр сарын 29|yyyy 'оны' MMMM'ын' d",
+        -- Unless the date sets that word before its other fields too.
+        ps_AF = "د 2018 د نومبر 29|د yyyy د MMMM d",
+    } do
+        Check.equal(evaluate("LC_ALL=" .. locale .. ".UTF-8", expression), text, locale)
+    end
 end
 
 function Tests.testFormattingErrors()

@@ -47,6 +47,10 @@ TEST(DatePictures, TheWeekdayTakesItsCommaAlong) {
         {"yyyy၊ MMMM d၊ dddd", "yyyy၊ MMMM d"},
         {"d MMMM yyyy、　ddd", "d MMMM yyyy"},
         {"ddddé, d", "é, d"},
+        // So do the words up to the next field, but not one that touches that field.
+        {"dddd, 'dä' d. MMMM", " d. MMMM"},
+        {"dddd, ཕྱི་yyyy MMMM", " ཕྱི་yyyy MMMM"},
+        {"yyyy 'x' d, ddd 'y'", "yyyy 'x' d"},
     };
     for (const auto& [picture, expected] : cases) EXPECT_EQ(withoutWeekday(picture), expected);
 }
