@@ -190,6 +190,24 @@ function Tests.testWhatIsNoPacketEmptiesTheObject()
     end
 end
 
+function Tests.testNamesAreThoseThatAPacketCanCarry()
+    local xmp = objectWith "<t:p>text</t:p>"
+    local before = packetOf(xmp)
+    -- U+2C00 and U+1F600 became name characters only in the fifth edition of XML, which the reader does not know.
+    for _, name in ipairs { "p\226\176\128x", "p\240\159\152\128" } do
+        equal(pack(xmp:_set(T, name, "v")), failure("BadXPath", "set", "Bad XML name"))
+        equal(pack(xmp:_set(T, "p/?t:" .. name, "v")), failure("BadXPath", "set", "Bad XML name"))
+        equal(pack(xmp:_setStruct(T, "s", T, name, "v")), failure("BadXPath", "setStruct", "Bad XML name"))
+        Check.raises("Bad XML name", Xmp.registerNamespace, "urn:fifth", name)
+    end
+    equal(packetOf(xmp), before)
+
+    assert(xmp:_set(T, "\228\184\173", "v"))
+    local copy = Xmp.QFXmp()
+    assert(copy:_parse(packetOf(xmp)))
+    equal({ copy:_get(T, "\228\184\173"), copy:_get(T, "p") }, { "v", "text" })
+end
+
 function Tests.testClosing()
     local xmp = Xmp.QFXmp()
     equal(pack(xmp:_close()), pack(true))

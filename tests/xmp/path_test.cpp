@@ -1,4 +1,7 @@
+#include "base/utf.h"
 #include "xmp/core/languages.h"
+#include "xmp/core/names.h"
+#include "xmp/core/rdf/expat_adapter.h"
 #include "xmp/trees.h"
 
 namespace qf::xmp::test {
@@ -49,6 +52,27 @@ TEST(Path, Refuses) {
                        });
     EXPECT_EQ(FAILURE_OF(ExpandXPath("", "a")), "101 Schema namespace URI is required");
     EXPECT_EQ(FAILURE_OF(ExpandXPath("urn:nobody", "a")), "101 Unregistered schema namespace URI");
+}
+
+/// Whether the reader takes an element of this name in the test schema.
+bool isReadable(const std::string& name) {
+    GenericErrorCallback quiet;
+    ExpatAdapter adapter(quiet);
+    adapter.FeedBytes("<t:" + name + " xmlns:t='urn:test/'/>", true);
+    const XML_Node* element = adapter.root().firstChild;
+    return element && element->qualName == "t:" + name;
+}
+
+TEST(Path, TakesTheNamesThatTheReaderTakes) {
+    const auto isValid = [](const std::string& name) { return FAILURE_OF(VerifySimpleXMLName(name)).empty(); };
+    constexpr char32_t kSupplementaryStride = 0x7F;
+    for (char32_t c = 1; c <= kLastCodePoint; c += c < 0x10000 ? 1 : kSupplementaryStride) {
+        if (isSurrogate(c) || c == ':') continue;
+        std::string character;
+        appendUtf8(character, c);
+        EXPECT_EQ(isValid(character), isReadable(character)) << "first U+" << std::hex << uint32_t{c};
+        EXPECT_EQ(isValid("a" + character), isReadable("a" + character)) << "later U+" << std::hex << uint32_t{c};
+    }
 }
 
 TEST(Path, Finds) {

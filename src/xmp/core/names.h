@@ -6,7 +6,7 @@
 
 namespace qf::xmp {
 
-/// A name of XML 1.0 (fifth edition) without a colon.
+/// A name without a colon, of the characters that XML 1.0 allowed in names before its fifth edition.
 void VerifySimpleXMLName(std::string_view name);
 
 /// prefix:local, with a registered prefix.
