@@ -4,6 +4,8 @@ local equal, pack = Check.equal, Check.pack
 local Tests = {}
 
 local DC = "http://purl.org/dc/elements/1.1/"
+local RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+local XML = "http://www.w3.org/XML/1998/namespace"
 local T = "urn:test/"
 Xmp.registerNamespace(T, "t")
 
@@ -206,6 +208,43 @@ function Tests.testNamesAreThoseThatAPacketCanCarry()
     local copy = Xmp.QFXmp()
     assert(copy:_parse(packetOf(xmp)))
     equal({ copy:_get(T, "\228\184\173"), copy:_get(T, "p") }, { "v", "text" })
+end
+
+function Tests.testRDFSyntaxNamesNameNoProperty()
+    local xmp = objectWith "<t:p>text</t:p><t:s t:f='1'/>"
+    local before = packetOf(xmp)
+    for _, name in ipairs {
+        "about", "li", "parseType", "resource", "ID", "nodeID", "datatype", "value", "bagID", "Description", "RDF",
+        "aboutEach", "aboutEachPrefix",
+    } do
+        local function refused(operation, ...)
+            equal(pack(xmp["_" .. operation](xmp, ...)),
+                failure("BadXPath", operation, "RDF syntax names can't be properties, fields or qualifiers"), name)
+        end
+        refused("set", RDF, name, "v")
+        refused("set", T, "p/?rdf:" .. name, "v")
+        refused("setStruct", T, "s", RDF, name, "v")
+        refused("setLocalizedText", RDF, name, "", "de", "v")
+        refused("setStringList", T, "s/rdf:" .. name, { "v" })
+        refused("appendArrayItem", RDF, name, "v")
+    end
+    -- A packet turns xml:lang into a language, which the reader normalises.
+    local onlyQualifier = "xml:lang can only be a qualifier"
+    equal(pack(xmp:_setStruct(T, "s", XML, "lang", "v")), failure("BadXPath", "setStruct", onlyQualifier))
+    equal(pack(xmp:_set(XML, "lang", "V")), failure("BadXPath", "set", onlyQualifier))
+    equal(packetOf(xmp), before)
+
+    for _, name in ipairs { "_1", "type", "Seq", "first" } do
+        assert(xmp:_set(RDF, name, "v"))
+        assert(xmp:_set(T, "p/?rdf:" .. name, "q"))
+        assert(xmp:_setStruct(T, "s", RDF, name, "f"))
+    end
+    assert(xmp:_set(T, "p/?xml:lang", "DE"))
+    local copy = Xmp.QFXmp()
+    assert(copy:_parse(packetOf(xmp)))
+    equal(packetOf(copy), packetOf(xmp))
+    equal({ copy:_get(RDF, "type"), copy:_get(T, "p/?rdf:Seq"), copy:_get(T, "s/rdf:_1"), copy:_get(T, "p/?xml:lang") },
+        { "v", "q", "f", "de" })
 end
 
 function Tests.testClosing()

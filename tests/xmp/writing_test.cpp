@@ -1,6 +1,7 @@
 #include <random>
 
 #include "base/digest.h"
+#include "xmp/core/lookup.h"
 #include "xmp/core/unicode.h"
 #include "xmp/trees.h"
 
@@ -144,10 +145,15 @@ TEST(Writing, RefusesInconsistentOptions) {
     EXPECT_EQ(refusal(0, 0x10000000), "103 Outrageously large padding size");
 }
 
+/// Setters refuse RDF's own names and the reader makes no nodes of them, so the tests that need one add it by hand.
+XMP_Node& nodeAt(XMPMeta& meta, std::string_view path) {
+    return *FindNode(meta.tree, ExpandXPath(kTest, path));
+}
+
 TEST(Writing, AResourceQualifierToleratesOnlyAttributes) {
     XMPMeta meta;
     meta.SetProperty(kTest, "s/t:f", "1");
-    meta.SetProperty(kTest, "s/?rdf:resource", "urn:x");
+    nodeAt(meta, "s").addQualifier(makeNode("rdf:resource", "urn:x"));
     EXPECT_NE(meta.SerializeToBuffer({0, 0, "|", "."}).find("|...<t:s rdf:resource=\"urn:x\"|.... t:f=\"1\"/>|"),
               std::string::npos);
     meta.SetProperty(kTest, "s/t:g/t:h", "2");
@@ -161,10 +167,10 @@ TEST(Writing, AResourceQualifierToleratesOnlyAttributes) {
 TEST(Writing, NoAttributeIsWrittenTwice) {
     XMPMeta meta;
     meta.SetProperty(kTest, "link", "urn:x", kXMP_PropValueIsURI);
-    meta.SetProperty(kTest, "link/?rdf:resource", "urn:y");
+    nodeAt(meta, "link").addQualifier(makeNode("rdf:resource", "urn:y"));
     EXPECT_EQ(FAILURE_OF(meta.SerializeToBuffer()), "202 Can't mix rdf:resource qualifier and URI value");
     meta.Erase();
-    meta.SetProperty(kRDFNamespace, "about", "urn:x");
+    findOrCreateSchemaNode(meta.tree, kRDFNamespace).children.append(makeNode("rdf:about", "urn:x"));
     EXPECT_EQ(FAILURE_OF(meta.SerializeToBuffer({kCompactLayout})), "202 Can't write rdf:about as a property");
 }
 

@@ -1,9 +1,12 @@
 #include "xmp/core/path.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "xmp/core/error.h"
 #include "xmp/core/names.h"
 #include "xmp/core/namespace_table.h"
+#include "xmp/core/node.h"
 
 namespace qf::xmp {
 
@@ -11,6 +14,13 @@ namespace {
 
 constexpr size_t kNowhere = std::string_view::npos;
 constexpr std::string_view kLastItemStep = "[last()]";
+
+/// The names with which RDF/XML writes its own structure. The reader takes an element or attribute of such a name as
+/// part of that structure, never as a property.
+constexpr std::string_view kRDFSyntaxNames[] = {
+    "rdf:RDF",      "rdf:Description", "rdf:about", "rdf:ID",    "rdf:nodeID",    "rdf:parseType",       "rdf:resource",
+    "rdf:datatype", "rdf:li",          "rdf:value", "rdf:bagID", "rdf:aboutEach", "rdf:aboutEachPrefix",
+};
 
 [[noreturn]] void badPath(const char* message) {
     fail(ErrorId::BadXPath, message);
@@ -125,6 +135,18 @@ XMP_ExpandedXPath ExpandXPath(std::string_view schemaNS, std::string_view propPa
         path.push_back(takeStep(propPath));
     }
     return path;
+}
+
+void VerifyWritablePath(const XMP_ExpandedXPath& path) {
+    for (size_t i = kPropertyStep; i < path.size(); ++i) {
+        const XPathStepInfo& step = path[i];
+        if (step.kind != kXMP_StructFieldStep && step.kind != kXMP_QualifierStep) continue;
+        const std::string_view name = std::string_view(step.text).substr(step.kind == kXMP_QualifierStep ? 1 : 0);
+        if (std::ranges::find(kRDFSyntaxNames, name) != std::end(kRDFSyntaxNames)) {
+            badPath("RDF syntax names can't be properties, fields or qualifiers");
+        }
+        if (name == kLangName && step.kind == kXMP_StructFieldStep) badPath("xml:lang can only be a qualifier");
+    }
 }
 
 Selector SplitNameAndValue(std::string_view step) {
