@@ -247,6 +247,14 @@ function Tests.testRDFSyntaxNamesNameNoProperty()
         { "v", "q", "f", "de" })
 end
 
+function Tests.testALanguageWrittenAsAnElementIsNormalized()
+    local xmp = objectWith("<t:l><rdf:Alt><rdf:li xml:lang='x-default'>text</rdf:li><rdf:li rdf:parseType='Resource'>"
+        .. "<rdf:value>US text</rdf:value><xml:lang>EN-us</xml:lang></rdf:li></rdf:Alt></t:l>")
+    equal(pack(xmp:_getLocalizedText(T, "l", "", "en-US")), pack("US text", "en-US"))
+    assert(xmp:_setLocalizedText(T, "l", "", "en-US", "new"))
+    equal(xmp:_getStringList(T, "l"), { "text", "new" })
+end
+
 function Tests.testClosing()
     local xmp = Xmp.QFXmp()
     equal(pack(xmp:_close()), pack(true))

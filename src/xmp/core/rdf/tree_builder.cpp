@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 #include "xmp/core/aliases.h"
+#include "xmp/core/languages.h"
 #include "xmp/core/lookup.h"
 
 namespace qf::xmp {
@@ -48,9 +49,11 @@ void TreeBuilder::unwrapQualifiedValue(XMP_Node& node) {
     for (OwnedNode& field : std::span(fields).subspan(1)) {
         if (node.qualifiers.find(field->name)) {
             badXMP("Duplicate qualifier");
+        } else if (field->name == kLangName) {
+            field->value = NormalizeLangValue(field->value);  // as it is when written as an attribute
+            node.insertQualifier(0, std::move(field));
         } else {
-            const size_t position = field->name == kLangName ? 0 : node.qualifiers.size();
-            node.insertQualifier(position, std::move(field));
+            node.insertQualifier(node.qualifiers.size(), std::move(field));
         }
     }
     node.options = (node.options & ~(kXMP_PropValueIsStruct | kXMP_PropHasRDFValue)) | valueNode.options;
