@@ -247,6 +247,23 @@ function Tests.testRDFSyntaxNamesNameNoProperty()
         { "v", "q", "f", "de" })
 end
 
+function Tests.testALanguageHoldsOnlyText()
+    local xmp = objectWith "<t:p xml:lang='en'>text</t:p>"
+    local before = packetOf(xmp)
+    -- Each case: a method and its arguments after the schema.
+    for _, case in ipairs {
+        { "set", "p/?xml:lang/?t:q", "v" },
+        { "setStruct", "p/?xml:lang", T, "f", "v" },
+        { "setStringList", "p/?xml:lang", { "a" } },
+        { "setLocalizedText", "p/?xml:lang", "", "de", "v" },
+        { "appendArrayItem", "p/?xml:lang", "v" },
+    } do
+        equal(pack(xmp["_" .. case[1]](xmp, T, unpack(case, 2))),
+            failure("BadXPath", case[1], "xml:lang qualifier can only hold text"), case[1])
+    end
+    equal(packetOf(xmp), before)
+end
+
 function Tests.testALanguageWrittenAsAnElementIsNormalized()
     local xmp = objectWith("<t:l><rdf:Alt><rdf:li xml:lang='x-default'>text</rdf:li><rdf:li rdf:parseType='Resource'>"
         .. "<rdf:value>US text</rdf:value><xml:lang>EN-us</xml:lang></rdf:li></rdf:Alt></t:l>")

@@ -137,7 +137,7 @@ XMP_Node* FindNode(const XMP_Node& root, const XMP_ExpandedXPath& path) {
 }
 
 TrialNode::TrialNode(XMP_Node& root, const XMP_ExpandedXPath& path, OptionBits leafOptions) : node_(&root) {
-    VerifyWritablePath(path);
+    VerifyWritablePath(path, leafOptions);
     const Route route(path);
     for (size_t i = 0; node_ && i < route.size(); ++i) {
         XMP_Node& parent = *node_;

@@ -137,7 +137,7 @@ XMP_ExpandedXPath ExpandXPath(std::string_view schemaNS, std::string_view propPa
     return path;
 }
 
-void VerifyWritablePath(const XMP_ExpandedXPath& path) {
+void VerifyWritablePath(const XMP_ExpandedXPath& path, OptionBits leafOptions) {
     for (size_t i = kPropertyStep; i < path.size(); ++i) {
         const XPathStepInfo& step = path[i];
         if (step.kind != kXMP_StructFieldStep && step.kind != kXMP_QualifierStep) continue;
@@ -145,7 +145,11 @@ void VerifyWritablePath(const XMP_ExpandedXPath& path) {
         if (std::ranges::find(kRDFSyntaxNames, name) != std::end(kRDFSyntaxNames)) {
             badPath("RDF syntax names can't be properties, fields or qualifiers");
         }
-        if (name == kLangName && step.kind == kXMP_StructFieldStep) badPath("xml:lang can only be a qualifier");
+        if (name != kLangName) continue;
+        if (step.kind == kXMP_StructFieldStep) badPath("xml:lang can only be a qualifier");
+        // A language is written as an attribute, which holds a text and nothing else.
+        const bool isLeaf = i + 1 == path.size();
+        if (!isLeaf || (leafOptions & kCompositeMask)) badPath("xml:lang qualifier can only hold text");
     }
 }
 
