@@ -47,7 +47,8 @@ void abandon(StrongProcessor& processor) {
 
 QFLuaTestAnalysisRecord analyze(StrongProcessor& processor, const std::string& path,
                                 const std::vector<std::string>& suites) {
-    if (!processor) processor = processorForId(kAnalyzerId);
+    // Another analyzer may have abandoned the one held here.
+    processor = processorForId(kAnalyzerId);
     const auto record = std::make_shared<QFLuaTestAnalysisRecord>(failedAnalysis(nullptr));
     // One errand does both, so that no other analyzer's file can be loaded in between.
     const std::future<bool> analysis = runOn(processor, [=](lua_State* L) {
