@@ -8,7 +8,7 @@ local Tests = {}
 local function raw(text, after) return url("raw", { text = text, ["then"] = after }) end
 
 local function answer(status, body) return { kinds = "header data", status = status, body = body } end
-local function failure(code) return { kinds = "error", code = code } end
+local function failure(code, message) return { kinds = "error", code = code, message = message } end
 local function lateFailure(code) return { kinds = "header error", status = "200", code = code } end
 
 local kPartOfABody = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"
@@ -42,6 +42,9 @@ local cases = {
         url("hops", { n = 10 }), { followRedirects = false },
         native = answer("200", "arrived"), curl = answer("302", "moved"),
     },
+    redirectToNowhere = {
+        raw("HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\nmoved"), both = answer("302", "moved"),
+    },
     redirectsWithoutEnd = {
         url("hops", { n = 11 }), { followRedirects = true }, native = failure("12156"), curl = answer("302", "moved"),
     },
@@ -68,6 +71,10 @@ local cases = {
     selfSigned = { url("bytes", { n = 1 }, Clients.secureServer), native = failure("12175"), curl = failure("60") },
     noAnswer = { raw(""), native = failure("12030"), curl = failure("52") },
     notHttp = { raw("220 mail ready\r\n\r\n"), native = failure("12152"), curl = failure("1") },
+    overlongHeaderLine = {
+        url("long_header", { n = 200000 }), native = failure("12152"),
+        curl = failure("27", "A line of the response's head is longer than 102400 bytes"),
+    },
     cutInTheHead = { raw("HTTP/1.1 200 OK\r\nA: b\r\n"), native = failure("12030"), curl = failure("18") },
     cutInTheBody = { raw(kPartOfABody), native = lateFailure("12030"), curl = lateFailure("18") },
     stalledBeforeTheHead = { raw("", "stall"), kImpatient, native = failure("12002"), curl = failure("28") },
@@ -98,8 +105,10 @@ Tests.testCases = Clients.test("native", function(native)
         local client, case, name, inbox = unpack(run)
         local result = client.finish(inbox)
         local code = result.error and result.error.errorCode
+        local expected = case.both or client.pick(case)
         local outcome = { kinds = result.kinds, status = result.status, body = result.body, code = code }
-        Check.equal(outcome, case.both or client.pick(case), name)
+        outcome.message = expected.message and result.message
+        Check.equal(outcome, expected, name)
         Check.equal(result.progress, {}, name)
         if result.error then checkError(client, result, name) end
     end

@@ -58,7 +58,10 @@ curl::Lines headerLines(const HttpRequest& request) {
 std::string redirectLocation(CURL* easy, int status) {
     if (std::count(std::begin(kRedirectStatuses), std::end(kRedirectStatuses), status) == 0) return {};
     curl_header* header = nullptr;
-    return curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK ? header->value : "";
+    if (curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return {};
+    // libcurl leaves the line's CR in a value that is empty.
+    const std::string_view value = header->value;
+    return std::string(value.substr(0, value.find_last_not_of(" \t\r\n") + 1));
 }
 
 }  // namespace
@@ -221,6 +224,8 @@ std::error_code HttpExchange::explain(CURLcode result) {
     // libcurl takes a connection that ends within the head for a success.
     const bool headWasCut = !headIsFinal_ && (head_.status != kProxyAuthenticationRequired || !arrivingHead_.empty());
     if (result == CURLE_OK) return headWasCut ? HttpError::connectionLost : std::error_code();
+    // libcurl reports a header line longer than it takes as a want of memory.
+    if (result == CURLE_OUT_OF_MEMORY && !headIsFinal_) return HttpError::invalidResponse;
 
     // Of a proxy's refusals to tunnel only the challenge is a response: any other could pose as the secure server's.
     const long tunnelStatus = curl::info<long>(easy_, CURLINFO_HTTP_CONNECTCODE);

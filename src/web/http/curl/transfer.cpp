@@ -214,6 +214,11 @@ private:
         const CURLcode result = curl_easy_perform(easy_.get());
         // libcurl takes a connection that ends within the head for a success.
         if (result == CURLE_OK && withinHead_) failure_ = CURLE_PARTIAL_FILE;
+        // libcurl reports a header line longer than it takes as a want of memory, and says nothing more.
+        if (result == CURLE_OUT_OF_MEMORY && withinHead_ && errorText_[0] == '\0') {
+            std::snprintf(errorText_, sizeof errorText_, "A line of the response's head is longer than %d bytes",
+                          CURL_MAX_HTTP_HEADER);
+        }
         if (failure_ == CURLE_OK) return result;
         std::snprintf(errorText_, sizeof errorText_, "%s", curl_easy_strerror(failure_));
         return failure_;
