@@ -58,17 +58,22 @@ local function smallRequests(name, client)
     Bench.atLeast(name .. ": 1 KB requests, 64 in flight, rate over a bare multi loop's", bare / ours, 0.5)
 end
 
+-- Seconds of each client's upload, for the row that compares them.
+local uploadSeconds = {}
+
 local function hugeUpload(name, client)
     local length, path = 3 * 2 ^ 30, os.tmpname()
     assert(os.execute(("truncate --size=%.0f %s"):format(length, path)) == 0)
     collectgarbage()
     local before, peak, lastDone, wrongEvents = Yardsticks.heapBytes(), 0, 0, 0
+    local start = Bench.now()
     local request = client.getOrPut(server .. 0, { requestMethod = "PUT", dataFormat = "filePath", sendProgress = 1 }, path)
     os.remove(path)
     awaitBody(function(done, total)
         if total ~= length or done < lastDone then wrongEvents = wrongEvents + 1 end
         lastDone, peak = done, math.max(peak, Yardsticks.heapBytes())
     end)
+    uploadSeconds[name] = Bench.now() - start
     assert(lastDone == length and request)
     Bench.atMost(name .. ": 3 GB upload, progress events with wrong figures", wrongEvents, 0)
     Bench.atMost(name .. ": 3 GB upload, heap growth in MB", math.max(peak - before, 0) / kMegabyte, 2)
@@ -92,6 +97,7 @@ routine = coroutine.create(function()
         client.registerCompletionHandler(resume)
         for _, measure in ipairs { largeDownload, smallRequests, hugeUpload, idle } do measure(name, client) end
     end
+    Bench.atMost("native: 3 GB upload, time over the curl client's", uploadSeconds.native / uploadSeconds.curl, 1.5)
     Host.exit(0)
 end)
 

@@ -40,9 +40,10 @@ struct HttpRequest {
     std::chrono::milliseconds timeout = std::chrono::minutes(1);
     ProxyLogin proxyLogin;
     std::vector<HttpHeader> headers;
-    /// Fills `out` with bytes that were written before, when a redirect or a proxy wants the body again. Called on
-    /// the network thread; false fails the session with `HttpError::accessDenied`.
-    std::function<bool(uint64_t offset, std::span<uint8_t> out)> rereadBody;
+    /// Fills `out` with the body's bytes from `offset` on: those that the session's `write` lets go, and earlier ones
+    /// again when a redirect or a proxy wants the body once more. Called on the network thread, into the buffer that is
+    /// sent; false fails the session with `HttpError::accessDenied`.
+    std::function<bool(uint64_t offset, std::span<uint8_t> out)> readBody;
     int redirectsLeft = 10;
     /// A redirect has turned the request into a plain GET.
     bool bodyDropped = false;

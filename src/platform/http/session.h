@@ -46,8 +46,9 @@ public:
 
     /// Connects and sends the request's head. Answered by `sent`.
     virtual void send(uint64_t bodyLength) = 0;
-    /// Answered by `written`. `chunk` must stay valid until then, or until the listener is let go.
-    virtual void write(std::span<const uint8_t> chunk) = 0;
+    /// Lets the next `length` bytes of the body go out, which the session reads with the request's `readBody`.
+    /// Answered by `written`.
+    virtual void write(uint64_t length) = 0;
     /// Answered by `headers`, whatever the status.
     virtual void receiveResponse() = 0;
     /// Answered by `data`.

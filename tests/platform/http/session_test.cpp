@@ -58,10 +58,13 @@ private:
 
 class HttpSessionTest : public testing::Test {
 protected:
-    void send(const std::string& target, uint64_t bodyLength, std::chrono::milliseconds timeout = 60s) {
+    void send(const std::string& target, std::string_view body = {}, std::chrono::milliseconds timeout = 60s) {
         HttpRequest request{.url = *HttpUrl::parse(std::getenv("HTTP_SERVER") + target), .timeout = timeout};
+        request.readBody = [body](uint64_t offset, std::span<uint8_t> out) {
+            return body.substr(offset, out.size()).copy(reinterpret_cast<char*>(out.data()), out.size()) == out.size();
+        };
         session = *HttpSession::open(std::move(request), std::make_shared<Recorder>(calls));
-        session->send(bodyLength);
+        session->send(body.size());
         EXPECT_EQ(calls->next(), "sent");
     }
 
@@ -86,7 +89,7 @@ protected:
 
 TEST_F(HttpSessionTest, ASlowReaderMissesNothing) {
     constexpr size_t kLength = 3'000'000;
-    send("/chunked?n=" + std::to_string(kLength), 0);
+    send("/chunked?n=" + std::to_string(kLength));
     session->receiveResponse();
     ASSERT_EQ(calls->next(), "200 0");
 
@@ -97,20 +100,19 @@ TEST_F(HttpSessionTest, ASlowReaderMissesNothing) {
 
 TEST_F(HttpSessionTest, WaitingForTheCallerIsNoSilence) {
     constexpr auto kTimeout = 1500ms;
-    constexpr uint8_t kChunk[] = {'a', 'b'};
-    send("/bytes?n=5", 2 * sizeof kChunk, kTimeout);
-    session->write(kChunk);
+    send("/echo", "abcd", kTimeout);
+    session->write(2);
     ASSERT_EQ(calls->next(), "written");
     std::this_thread::sleep_for(kTimeout + 100ms);
-    session->write(kChunk);
+    session->write(2);
     ASSERT_EQ(calls->next(), "written");
     session->receiveResponse();
-    ASSERT_EQ(calls->next(), "200 5");
-    EXPECT_EQ(readBody(2).size(), 5u);
+    ASSERT_EQ(calls->next().substr(0, 4), "200 ");
+    EXPECT_TRUE(readBody(1000).ends_with("\r\n\r\nabcd"));
 }
 
 TEST_F(HttpSessionTest, ClosingLeavesAStepUnanswered) {
-    send("/raw?text=&then=stall", 0);
+    send("/raw?text=&then=stall");
     session->receiveResponse();
 }
 

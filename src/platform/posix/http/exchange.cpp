@@ -1,7 +1,6 @@
 #include "platform/posix/http/exchange.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -12,6 +11,8 @@ namespace qf::platform {
 namespace {
 
 constexpr long kSocketBufferBytes = 128 << 10;
+/// As much as a caller lets go at a time, so that it is read and sent in one piece.
+constexpr long kUploadBufferBytes = 128 << 10;
 /// libcurl is paused while this much of the body waits for the caller.
 constexpr size_t kMostUnreadBytes = 512 << 10;
 constexpr size_t kLongestHead = 1 << 20;
@@ -91,6 +92,7 @@ void HttpExchange::setRequestOptions() {
     curl::set(easy_, CURLOPT_COOKIEFILE, "");
     curl::set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.timeout.count()));
     curl::set(easy_, CURLOPT_BUFFERSIZE, kSocketBufferBytes);
+    curl::set(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     curl::setProxy(easy_, systemProxy(request_.url.secure), request_.proxyLogin);
     if (!request_.proxyLogin.user.empty()) curl::set(easy_, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
 
@@ -150,14 +152,8 @@ size_t HttpExchange::supplyBody(std::span<uint8_t> out) {
         return CURL_READFUNC_PAUSE;
     }
 
-    const uint64_t chunkStart = upload_.written - upload_.chunk.size();
-    const bool again = uploadPosition_ < chunkStart;
-    out = out.first(std::min<uint64_t>(out.size(), (again ? chunkStart : upload_.written) - uploadPosition_));
-    if (!again) {
-        std::memcpy(out.data(), &upload_.chunk[uploadPosition_ - chunkStart], out.size());
-    } else if (!request_.rereadBody || !request_.rereadBody(uploadPosition_, out)) {
-        stoppedWith_ = HttpError::accessDenied;
-    }
+    out = out.first(std::min<uint64_t>(out.size(), upload_.written - uploadPosition_));
+    if (!request_.readBody || !request_.readBody(uploadPosition_, out)) stoppedWith_ = HttpError::accessDenied;
     uploadPosition_ += out.size();
     return out.size();
 }

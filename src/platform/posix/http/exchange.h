@@ -14,12 +14,10 @@ namespace qf::platform {
 /// Network thread only.
 class HttpExchange final : private TransferObserver {
 public:
-    /// The request's body as far as the caller has written it.
+    /// The request's body, and how much of it the caller has let go.
     struct Upload {
         uint64_t length = 0;
         uint64_t written = 0;
-        /// The last bytes before `written`, while the caller lends them. Earlier ones must be read again.
-        std::span<const uint8_t> chunk;
     };
 
     /// Starts at once. All arguments must outlive the exchange.

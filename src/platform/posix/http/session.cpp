@@ -22,7 +22,7 @@ struct Send {
     uint64_t bodyLength;
 };
 struct Write {
-    std::span<const uint8_t> chunk;
+    uint64_t length;
 };
 struct ReceiveResponse {};
 struct Read {
@@ -40,7 +40,7 @@ public:
         : request_(std::move(request)), listener_(std::move(listener)) {}
 
     void send(uint64_t bodyLength) override { ask(Send{bodyLength}); }
-    void write(std::span<const uint8_t> chunk) override { ask(Write{chunk}); }
+    void write(uint64_t length) override { ask(Write{length}); }
     void receiveResponse() override { ask(ReceiveResponse{}); }
     void read(size_t atMost) override { ask(Read{atMost}); }
 
@@ -98,8 +98,7 @@ private:
             easy_ = curl::makeEasy();
             exchange_.emplace(multi_, easy_.get(), request_, upload_);
         } else if (const auto* write = std::get_if<Write>(&*step_)) {
-            upload_.chunk = write->chunk;
-            upload_.written += write->chunk.size();
+            upload_.written += write->length;
             exchange_->resume();
         }
         return true;
@@ -127,11 +126,7 @@ private:
 
     bool answer(Send) { return (exchange_->connected() || exchange_->head()) && finishStep(&HttpListener::sent); }
 
-    bool answer(Write) {
-        if (exchange_->wantsWrittenBytes()) return false;
-        upload_.chunk = {};
-        return finishStep(&HttpListener::written);
-    }
+    bool answer(Write) { return !exchange_->wantsWrittenBytes() && finishStep(&HttpListener::written); }
 
     bool answer(ReceiveResponse) { return exchange_->head() && finishStep(&HttpListener::headers, *exchange_->head()); }
 

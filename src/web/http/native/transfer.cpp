@@ -21,7 +21,8 @@ public:
         session_->send(body_ ? body_->size() : 0);
     }
 
-    bool rereadBody(uint64_t offset, std::span<uint8_t> out) const { return body_ && body_->read(offset, out); }
+    /// On the network thread, as are the listener's calls.
+    bool readBody(uint64_t offset, std::span<uint8_t> out) const { return body_ && body_->read(offset, out); }
 
     void sent() override {
         if (request_->isAbandoned()) return session_->close();
@@ -31,11 +32,10 @@ public:
 
     void written() override {
         request_->postProgress(bytesWritten_, static_cast<int64_t>(body_->size()));
-        chunk_.resize(std::min<uint64_t>(body_->size() - bytesWritten_, kChunkBytes));
-        if (chunk_.empty()) return session_->receiveResponse();
-        if (!body_->read(bytesWritten_, chunk_)) return failed(HttpError::accessDenied);
-        bytesWritten_ += chunk_.size();
-        session_->write(chunk_);
+        const uint64_t length = std::min<uint64_t>(body_->size() - bytesWritten_, kChunkBytes);
+        if (length == 0) return session_->receiveResponse();
+        bytesWritten_ += length;
+        session_->write(length);
     }
 
     void headers(platform::HttpResponseHead head) override {
@@ -83,7 +83,6 @@ private:
     std::optional<RequestBody> body_;
     std::shared_ptr<platform::HttpSession> session_;
 
-    ByteBuffer chunk_;
     uint64_t bytesWritten_ = 0;
     std::optional<std::string> redirectUrl_;
     int64_t expectedBytes_ = 0;
@@ -99,7 +98,7 @@ void QFHttpClientWin_reportError(QFHttpRequest& request, std::error_code error,
 
 void startNativeTransfer(Ref<QFHttpRequest> request, platform::HttpRequest message, std::optional<RequestBody> body) {
     const auto transfer = std::make_shared<Transfer>(request, message.method, std::move(body));
-    message.rereadBody = std::bind_front(&Transfer::rereadBody, transfer);
+    message.readBody = std::bind_front(&Transfer::readBody, transfer);
     auto session = platform::HttpSession::open(std::move(message), transfer);
     if (!session) return QFHttpClientWin_reportError(*request, session.error());
     transfer->start(std::move(*session));
