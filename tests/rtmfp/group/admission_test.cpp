@@ -62,19 +62,34 @@ TEST_F(Admission, IntroducesItselfAndGossips) {
     member.learnOf("x", address("9.9.9.9:9")).addresses.insert(address("[fe80::1]:9"));
     network.runFor(3100);
     ScriptedNeighbor peer(network, member);
-    peer.send(Channel::main, "01 020067");
-    EXPECT_THAT(peer.take(Channel::main), MessagesAre("01 020067 050370656572", "02", "0f"));
-    peer.send(Channel::main, "02");
-    EXPECT_THAT(peer.take(Channel::main), MessagesAre("0a 080d020a000002078f 080a00010203040005 00"
-                                                      "0470656572 00 010a 00   0178 03 080a00090909090009 00"));
+    // The gossip timer runs once in every 15 seconds, at a random point. It may ask the peer for its news at any time,
+    // and once it has run with the peer as a neighbour, the member, which wants pinned members only, is over-connected
+    // and says so (option 15) until the peer leaves. Gossip is set aside here, and option 15 checked and taken out.
+    const auto exchange = [&](std::string_view message) {
+        const bool overConnectedBefore = member.group->isOverConnected();
+        peer.send(Channel::main, message);
+        std::vector<std::string> heard = peer.take(Channel::main);
+        std::erase_if(heard, [](const std::string& m) { return m.starts_with("0a0100"); });
+        for (std::string& m : heard) {
+            if (!m.starts_with("0a010f")) {
+                EXPECT_FALSE(m.starts_with("0a") && overConnectedBefore) << m;
+            } else {
+                EXPECT_TRUE(member.group->isOverConnected()) << m;
+                m.erase(2, 4);
+            }
+        }
+        return heard;
+    };
+    EXPECT_THAT(exchange("01 020067"), MessagesAre("01 020067 050370656572", "02", "0f"));
+    EXPECT_THAT(exchange("02"), MessagesAre("0a 080d020a000002078f 080a00010203040005 00"
+                                            "0470656572 00 010a 00   0178 03 080a00090909090009 00"));
 
     // Asks for a reply, reports 7.7.7.7:7, has ten addresses, and tells of one fresh member and one stale.
     std::string addresses;
     for (char digit = '0'; digit <= '9'; ++digit) addresses += std::string("01 0808080") + digit + " 0008";
-    peer.send(Channel::main,
-              "0a 0100 010f 080d00070707070007 470a" + addresses + "00" +
-                  "0179 05 1b0a 00060606060006 80fe8000000000000000000000000000010006 00   017a 822d 00");
-    EXPECT_THAT(peer.take(Channel::main), ElementsAre(testing::HasSubstr("0f0a000102030400050207070707000700")));
+    EXPECT_THAT(exchange("0a 0100 010f 080d00070707070007 470a" + addresses + "00" +
+                         "0179 05 1b0a 00060606060006 80fe8000000000000000000000000000010006 00   017a 822d 00"),
+                ElementsAre(testing::HasSubstr("0f0a000102030400050207070707000700")));
 
     const Heard& record = *member.group->findMember(asBytes("peer"), false);
     EXPECT_TRUE(record.isPeerOverConnected());
@@ -86,11 +101,10 @@ TEST_F(Admission, IntroducesItselfAndGossips) {
     EXPECT_FALSE(member.group->findMember(asBytes("z"), false));
 
     // What comes before a fault counts, but earns no reply.
-    peer.send(Channel::main, "0a 0100 00 0176 00 00 0177 00 05");
+    EXPECT_THAT(exchange("0a 0100 00 0176 00 00 0177 00 05"), IsEmpty());
     EXPECT_TRUE(member.group->findMember(asBytes("v"), false));
     EXPECT_FALSE(member.group->findMember(asBytes("w"), false));
     EXPECT_FALSE(record.isPeerOverConnected());
-    EXPECT_THAT(peer.take(Channel::main), IsEmpty());
 }
 
 TEST_F(Admission, SharesTheRingWithParticipatingNeighbors) {

@@ -1,9 +1,33 @@
+#include <cinttypes>
+#include <cstdio>
+#include <set>
+
 #include "group_test.h"
 
 namespace qf::rtmfp::sim {
 namespace {
 
 using Multicast = GroupTest;
+
+/// The messages that a member delivered, by their first sequence numbers, and the fragments it was told are lost.
+struct Delivery {
+    std::map<uint64_t, uint64_t> messages;  // first sequence number -> number of fragments
+    std::multiset<uint64_t> lost;
+};
+
+Delivery deliveryOf(const Member& member) {
+    Delivery delivery;
+    for (const std::string& event : member.events) {
+        uint64_t number = 0, count = 0;
+        if (std::sscanf(event.c_str(), "message %" SCNu64 "+%" SCNu64, &number, &count) == 2) {
+            EXPECT_TRUE(delivery.messages.empty() || number > delivery.messages.rbegin()->first) << event;
+            delivery.messages.emplace(number, count);
+        } else if (std::sscanf(event.c_str(), "lost %" SCNu64, &number) == 1) {
+            delivery.lost.insert(number);
+        }
+    }
+    return delivery;
+}
 
 TEST_F(Multicast, CrossesFourLossyHopsInOrderAndALateJoinerCatchesUp) {
     network.conditions = {.delay = 20, .jitter = 10, .loss = 0.03};
@@ -15,9 +39,12 @@ TEST_F(Multicast, CrossesFourLossyHopsInOrderAndALateJoinerCatchesUp) {
         Member& source = chain[0];
         source.publish({.streamID = {'s'}, .idleLimit = 20'000, .pushFanOut = fanOut});
         std::vector<Data> sent;
+        std::map<uint64_t, size_t> sentAt{{1, 0}};  // first sequence number -> message; the last is the end
         const auto sendFor = [&](int messages) {
             for (; messages > 0; --messages, network.runFor(100)) {
-                source.sendMessage(sent.emplace_back(contentFor(sent.size(), 10 + sent.size() % 4 * 900)), 1000);
+                const Data& message = sent.emplace_back(contentFor(sent.size(), 10 + sent.size() % 4 * 900));
+                sentAt.emplace(sentAt.rbegin()->first + (message.size() + 999) / 1000, sent.size());
+                source.sendMessage(message, 1000);
             }
         };
         // Members start at the lowest fragment that a neighbour shows them.
@@ -31,13 +58,29 @@ TEST_F(Multicast, CrossesFourLossyHopsInOrderAndALateJoinerCatchesUp) {
 
         ASSERT_TRUE(chain.runUntilAll([](const Member& member) { return member.stream->isClosing(); }, 60'000));
         for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(chain[i].streamMessages == sent) << i;
-        ASSERT_LT(late.streamMessages.size(), sent.size());
-        EXPECT_TRUE(std::equal(late.streamMessages.rbegin(), late.streamMessages.rend(), sent.rbegin()));
         for (const auto& member : chain) {
             EXPECT_EQ(member->count("ended"), 1u);
             EXPECT_EQ(member->count("timeout"), 0u);
         }
         EXPECT_EQ(chain[2].stream->counters().pushed.fragments > 0, fanOut > 0);
+
+        // The late joiner's only neighbour may drop fragments before the joiner has them. The joiner's messages are
+        // whole and in order, and every one that it misses after its first has a fragment reported lost, once.
+        ASSERT_LT(late.streamMessages.size(), sent.size());
+        const Delivery delivery = deliveryOf(late);
+        ASSERT_EQ(delivery.messages.size(), late.streamMessages.size());
+        auto message = late.streamMessages.begin();
+        for (const auto& [first, count] : delivery.messages) {
+            ASSERT_TRUE(sentAt.contains(first)) << first;
+            EXPECT_TRUE(*message++ == sent[sentAt[first]]) << first;
+            EXPECT_EQ(delivery.lost.lower_bound(first), delivery.lost.lower_bound(first + count)) << first;
+        }
+        for (auto next = sentAt.upper_bound(delivery.messages.begin()->first); std::next(next) != sentAt.end();) {
+            const uint64_t first = next++->first;
+            const bool hasLoss = delivery.lost.lower_bound(first) != delivery.lost.lower_bound(next->first);
+            EXPECT_TRUE(delivery.messages.contains(first) || hasLoss) << first;
+        }
+        EXPECT_EQ(std::set(delivery.lost.begin(), delivery.lost.end()).size(), delivery.lost.size());
     }
 }
 

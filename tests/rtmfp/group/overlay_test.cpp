@@ -46,13 +46,25 @@ TEST_F(Overlay, ShedsNeighborsThatNeitherEndWants) {
     hub.learnOf("friendly", friendly.host.address()).pinned = true;
     Crowd strangers(network);
     strangers.add({.pinnedOnly = true}).connectTo(hub);
+    // The friendly member wants no neighbours and may shed the hub at any of its gossip runs. The hub wants it, and
+    // comes back at its own next run, which is less than 30 seconds away.
+    constexpr Duration kBackWithin = 31'000;
+    std::optional<uint64_t> shedAt;
+    hub.onEvent = [&](const std::string& event) {
+        if (event == "disconnected friendly") shedAt = network.elapsed();
+        if (event == "connected friendly" && shedAt) {
+            EXPECT_LT(network.elapsed() - *std::exchange(shedAt, {}), kBackWithin);
+        }
+    };
+    const auto hasFriendly = [&] { return hub.count("connected friendly") > hub.count("disconnected friendly"); };
 
     network.runFor(44'000);
     EXPECT_THAT(hub.events, testing::UnorderedElementsAre("connected m0", "connected friendly"));
     network.runFor(200'000);
     EXPECT_EQ(hub.count("disconnected m0"), 1u);
     EXPECT_EQ(hub.count("connected m0"), 1u);
-    EXPECT_TRUE(hub.group->neighbors().count(toData(asBytes("friendly"))) || hub.count("connected friendly") > 1);
+    EXPECT_TRUE(network.runUntil(hasFriendly, kBackWithin));
+    hub.onEvent = nullptr;
 }
 
 TEST_F(Overlay, BacksOffFromAMemberThatNeverAnswers) {

@@ -1,6 +1,10 @@
 #include "support/rtmfp/simulator.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace qf::rtmfp::sim {
 
@@ -8,6 +12,18 @@ Sockaddr address(std::string_view text) {
     Sockaddr result;
     result.setFromPresentation(text);
     return result;
+}
+
+uint64_t seedFromEnvironment() {
+    const char* text = std::getenv("SIMULATOR_SEED");
+    if (!text || !*text) return 1;
+    uint64_t seed = 0;
+    const char* end = text + std::strlen(text);
+    if (const auto [stop, error] = std::from_chars(text, end, seed); error != std::errc() || stop != end) {
+        std::fprintf(stderr, "SIMULATOR_SEED is not a number: %s\n", text);
+        std::abort();
+    }
+    return seed;
 }
 
 void Network::runFor(Duration duration) {

@@ -38,9 +38,14 @@ struct Bottleneck {
     uint32_t queueBytes = 0;
 };
 
+/// SIMULATOR_SEED, or 1 when it is not set. A test that holds for one seed only is at fault, so runs over other seeds
+/// show it.
+uint64_t seedFromEnvironment();
+
 class Network final : public IRandomProvider {
 public:
-    explicit Network(uint64_t seed = 1, Time start = 1'000'000) : randomState_(seed), start_(start) {}
+    explicit Network(uint64_t seed = seedFromEnvironment(), Time start = 1'000'000)
+        : randomState_(seed), start_(start) {}
 
     Time now() const { return start_ + static_cast<Time>(elapsed()); }
     /// Milliseconds since the start.
