@@ -31,7 +31,7 @@ std::optional<uint16_t> checkPort(lua_State* L, int index) {
 Priority checkPriority(lua_State* L, int index) {
     constexpr Priority kNormal = 3;
     constexpr std::pair<std::string_view, Priority> kNames[] = {{"lowest", 0}, {"low", 2}, {"high", 4}, {"highest", 7}};
-    const std::string_view wanted = HxLua_checkString(L, index);
+    const std::string_view wanted = lua::checkString(L, index);
     for (const auto& [name, priority] : kNames) {
         if (name == wanted) return priority;
     }
@@ -48,9 +48,10 @@ Duration checkDuration(lua_State* L, int index) {
     return static_cast<Duration>(std::clamp<int64_t>(HxLua_checkInteger(L, index), 0, INT32_MAX));
 }
 
+/// A flow GUID becomes the flow's metadata, a text that ends at a zero byte.
 RecordRef flowRecord(lua_State* L, RecordType type) {
     auto record = makeRef<QFRtmfpMessageRecord>(type);
-    record->flowGuid = HxLua_checkString(L, 3);
+    record->flowGuid = lua::checkCString(L, 3);
     return record;
 }
 
@@ -87,7 +88,7 @@ int closeInstance_L(QFRtmfpInstanceImp& self, lua_State* L) {
 int openFlow_L(QFRtmfpInstanceImp& self, lua_State* L) {
     assertArgumentCount(L, 7);
     RecordRef record = flowRecord(L, RecordType::openFlow);
-    record->host = HxLua_checkString(L, 4);
+    record->host = lua::checkCString(L, 4);
     record->port = checkPort(L, 5);
     record->priority = checkPriority(L, 6);
     record->sendBufferCapacity = checkCapacity(L, 7);
@@ -104,9 +105,10 @@ int openReturnFlow_L(QFRtmfpInstanceImp& self, lua_State* L) {
 
 int request_L(QFRtmfpInstanceImp& self, lua_State* L) {
     assertArgumentCount(L, 7);
-    const char* requestGuid = HxLua_checkString(L, 3);
-    const char* flowGuid = HxLua_checkString(L, 4);
-    const char* json = HxLua_checkString(L, 5);
+    // The framing gives the JSON a length, so a GUID and the JSON keep every byte.
+    const std::string_view requestGuid = lua::checkString(L, 3);
+    const char* flowGuid = lua::checkCString(L, 4);
+    const std::string_view json = lua::checkString(L, 5);
     Ref<QFMessaging_Data> payload(lua::toData(L, 6));
     if (!payload) lua::raise(L, "Expected KSData as data parameter, received Non-KSData.");
 
@@ -120,7 +122,7 @@ int request_L(QFRtmfpInstanceImp& self, lua_State* L) {
 
 int cancelRequest_L(QFRtmfpInstanceImp& self, lua_State* L) {
     assertArgumentCount(L, 2);
-    const char* requestGuid = HxLua_checkString(L, 2);
+    const std::string_view requestGuid = lua::checkString(L, 2);
     if (self.instance) self.instance->pipe().cancel(requestGuid);
     return 0;
 }
@@ -188,7 +190,7 @@ int construct_L(lua_State* L) {
     static std::atomic<uint32_t> lastSerialNumber{0};
 
     lua::assertThat(L, lua_gettop(L) >= 4, "lua_gettop( L ) >= 4");
-    const char* identity = HxLua_checkString(L, 2);
+    const std::string_view identity = lua::checkString(L, 2);
     const auto port = checkPort(L, 3);
     const bool loopbackOnly = HxLua_checkBoolean(L, 4);
     const uint32_t serialNumber = ++lastSerialNumber;

@@ -43,6 +43,21 @@ function Tests.testChecksItsArguments(t)
     Check.raises("must be called only once per thread", instance.registerCompletionHandler, instance, print)
 end
 
+function Tests.testRefusesAZeroByteInAFlowGuidOrAHost(t)
+    local instance = Peers.silent(t).instance
+    for _, case in ipairs {
+        { "#2 to 'openFlow'", function() instance:openFlow(print, "f\0g", "127.0.0.1", 1935, "normal", 0) end },
+        { "#3 to 'openFlow'", function() instance:openFlow(print, "f", "127.0.0.1\0", 1935, "normal", 0) end },
+        { "#2 to 'openReturnFlow'", function() instance:openReturnFlow(print, "\0", "normal", 0) end },
+        { "#3 to 'request'", function() instance:request(print, "r", "f\0", "{}", KSData.make("x"), true) end },
+        { "#2 to 'modifyFlowSession'", function() instance:modifyFlowSession(print, "f\0", 1, 1, 1, 1) end },
+        { "#2 to 'closeSendFlow'", function() instance:closeSendFlow(print, "f\0") end },
+        { "#2 to 'closeRecvFlow'", function() instance:closeRecvFlow(print, "f\0") end },
+    } do
+        Check.raises("bad argument " .. case[1] .. " (string contains a zero byte)", case[2])
+    end
+end
+
 Tests.testRefusesWhatCannotWork = Check.async(function(t)
     local peer = Peers.running(t)
     for _, case in ipairs {
