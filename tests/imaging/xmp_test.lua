@@ -232,6 +232,13 @@ function Tests.testRDFSyntaxNamesNameNoProperty()
     local onlyQualifier = "xml:lang can only be a qualifier"
     equal(pack(xmp:_setStruct(T, "s", XML, "lang", "v")), failure("BadXPath", "setStruct", onlyQualifier))
     equal(pack(xmp:_set(XML, "lang", "V")), failure("BadXPath", "set", onlyQualifier))
+    -- A packet drops a top-level iX:changes, whatever it holds.
+    local IX, dropped = "http://ns.adobe.com/iX/1.0/", "iX:changes can't be a property"
+    equal(pack(xmp:_set(IX, "changes", "v")), failure("BadXPath", "set", dropped))
+    equal(pack(xmp:_setStringList(IX, "changes", { "a" })), failure("BadXPath", "setStringList", dropped))
+    equal(pack(xmp:_setStruct(IX, "changes", T, "f", "v")), failure("BadXPath", "setStruct", dropped))
+    assert(xmp:_setStruct(T, "s", IX, "changes", "kept"))
+    assert(xmp:_setStruct(T, "s", IX, "changes"))
     equal(packetOf(xmp), before)
 
     for _, name in ipairs { "_1", "type", "Seq", "first" } do

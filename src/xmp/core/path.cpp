@@ -17,6 +17,8 @@ constexpr std::string_view kLastItemStep = "[last()]";
 
 /// The names with which RDF/XML writes its own structure. The reader takes an element or attribute of such a name as
 /// part of that structure, never as a property.
+constexpr std::string_view kDroppedPropertyName = "iX:changes";
+
 constexpr std::string_view kRDFSyntaxNames[] = {
     "rdf:RDF",      "rdf:Description", "rdf:about", "rdf:ID",    "rdf:nodeID",    "rdf:parseType",       "rdf:resource",
     "rdf:datatype", "rdf:li",          "rdf:value", "rdf:bagID", "rdf:aboutEach", "rdf:aboutEachPrefix",
@@ -145,6 +147,8 @@ void VerifyWritablePath(const XMP_ExpandedXPath& path, OptionBits leafOptions) {
         if (std::ranges::find(kRDFSyntaxNames, name) != std::end(kRDFSyntaxNames)) {
             badPath("RDF syntax names can't be properties, fields or qualifiers");
         }
+        // The reader drops a top-level iX:changes, whatever it holds.
+        if (i == kPropertyStep && name == kDroppedPropertyName) badPath("iX:changes can't be a property");
         if (name != kLangName) continue;
         if (step.kind == kXMP_StructFieldStep) badPath("xml:lang can only be a qualifier");
         // A language is written as an attribute, which holds a text and nothing else.
