@@ -147,11 +147,15 @@ local function shown(values)
     return table.concat(texts, ", ")
 end
 
+-- How many calls of each setter succeeded: a test of refusals alone would prove nothing.
+local accepted = {}
+
 -- Makes a call. When it succeeds the packet must bring the object back, and otherwise the object must be as it was.
 function Builder:call(method, ...)
     self.calls[#self.calls + 1] = method .. "(" .. shown(pack(...)) .. ")"
 
     local succeeded = self.xmp[method](self.xmp, ...) ~= false
+    accepted[method] = (accepted[method] or 0) + (succeeded and 1 or 0)
     if succeeded then
         self:checkRoundTrip()
     else
@@ -268,6 +272,9 @@ function Tests.testWhatIsSetComesBack()
     for _ = 1, kTrees do
         local builder = newBuilder(seed)
         for _ = 1, math.random(kMostCalls) do choose(kSteps)(builder) end
+    end
+    for method, count in pairs(accepted) do
+        assert(count > 0, method .. " never succeeded")
     end
 end
 
