@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "core/lua/binding/values.h"
 #include "core/threading/processor_registry.h"
 #include "core/threading/selector.h"
@@ -47,6 +49,9 @@ void abandon(StrongProcessor& processor) {
 
 QFLuaTestAnalysisRecord analyze(StrongProcessor& processor, const std::string& path,
                                 const std::vector<std::string>& suites) {
+    // Analyses take turns, so that none is queued behind a file that will never finish loading.
+    static auto& turn = *new std::mutex;
+    const std::lock_guard oneAtATime(turn);
     // Another analyzer may have abandoned the one held here.
     processor = processorForId(kAnalyzerId);
     const auto record = std::make_shared<QFLuaTestAnalysisRecord>(failedAnalysis(nullptr));
