@@ -70,9 +70,13 @@ Tests.test3WhatTheServiceCannotTakeIsRefused = Check.async(function()
     fail(3, 0, "resolveService", "\239\191\191", "_ours._tcp", "local.")
     fail(7, -65549, "publishService", "Name", "_ours._tcp", 1, { key = ("x"):rep(255) })
     fail(7, -65540, "publishService", ("n"):rep(64), "_ours._tcp", 1)
-    -- A name that this machine's daemon holds already is refused by the call itself, not by the network.
+    -- A name that this machine's daemon holds already is refused by the call itself, not by the network, and is not
+    -- renamed.
     local held = succeed("publishService", "Held", "_ours._tcp", 1, nil, false)
-    fail(7, -65548, "publishService", "Held", "_ours._tcp", 2, nil, false)
+    for _, autoRename in ipairs { false, true } do
+        fail(7, -65548, "publishService", "Held", "_ours._tcp", 2, nil, autoRename)
+    end
+    fail(7, -65548, "publishService", "Held", "_ours._tcp", 2)
     succeed("stopPublishService", held)
 end)
 
