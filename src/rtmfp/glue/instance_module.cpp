@@ -105,10 +105,10 @@ int openReturnFlow_L(QFRtmfpInstanceImp& self, lua_State* L) {
 
 int request_L(QFRtmfpInstanceImp& self, lua_State* L) {
     assertArgumentCount(L, 7);
-    // The framing gives the JSON a length, so a GUID and the JSON keep every byte.
-    const std::string_view requestGuid = lua::checkString(L, 3);
+    // The frame gives the JSON a length, but the peer reads it, and the GUID in it, only up to a zero byte.
+    const char* requestGuid = lua::checkCString(L, 3);
     const char* flowGuid = lua::checkCString(L, 4);
-    const std::string_view json = lua::checkString(L, 5);
+    const char* json = lua::checkCString(L, 5);
     Ref<QFMessaging_Data> payload(lua::toData(L, 6));
     if (!payload) lua::raise(L, "Expected KSData as data parameter, received Non-KSData.");
 
@@ -122,7 +122,7 @@ int request_L(QFRtmfpInstanceImp& self, lua_State* L) {
 
 int cancelRequest_L(QFRtmfpInstanceImp& self, lua_State* L) {
     assertArgumentCount(L, 2);
-    const std::string_view requestGuid = lua::checkString(L, 2);
+    const char* requestGuid = lua::checkCString(L, 2);
     if (self.instance) self.instance->pipe().cancel(requestGuid);
     return 0;
 }

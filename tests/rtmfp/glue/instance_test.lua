@@ -43,13 +43,17 @@ function Tests.testChecksItsArguments(t)
     Check.raises("must be called only once per thread", instance.registerCompletionHandler, instance, print)
 end
 
-function Tests.testRefusesAZeroByteInAFlowGuidOrAHost(t)
+function Tests.testRefusesAZeroByteInWhatThePeerReadsAsText(t)
     local instance = Peers.silent(t).instance
     for _, case in ipairs {
         { "#2 to 'openFlow'", function() instance:openFlow(print, "f\0g", "127.0.0.1", 1935, "normal", 0) end },
         { "#3 to 'openFlow'", function() instance:openFlow(print, "f", "127.0.0.1\0", 1935, "normal", 0) end },
         { "#2 to 'openReturnFlow'", function() instance:openReturnFlow(print, "\0", "normal", 0) end },
         { "#3 to 'request'", function() instance:request(print, "r", "f\0", "{}", KSData.make("x"), true) end },
+        -- The peer reads a message's JSON, and the request's GUID in it, only up to a zero byte.
+        { "#2 to 'request'", function() instance:request(print, "r\0", "f", "{}", KSData.make("x"), true) end },
+        { "#4 to 'request'", function() instance:request(print, "r", "f", "{}\0", KSData.make("x"), false) end },
+        { "#1 to 'cancelRequest'", function() instance:cancelRequest("r\0") end },
         { "#2 to 'modifyFlowSession'", function() instance:modifyFlowSession(print, "f\0", 1, 1, 1, 1) end },
         { "#2 to 'closeSendFlow'", function() instance:closeSendFlow(print, "f\0") end },
         { "#2 to 'closeRecvFlow'", function() instance:closeRecvFlow(print, "f\0") end },

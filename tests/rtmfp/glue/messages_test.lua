@@ -57,23 +57,6 @@ Tests.testOnlyTheReceiverNoticesABadMessage = Check.async(function(t)
     Check.equal(request:rest(), failure("The incoming message contained no data.", 0))
 end)
 
-Tests.testAGuidAndTheJsonKeepEveryByte = Check.async(function(t)
-    local peer = Peers.silent(t)
-    local first = peer:start("request", "g\0a", "f", "{}", KSData.make("x"), false)
-    local second = peer:start("request", "g\0b", "f", "{}", KSData.make("x"), false)
-    peer.instance:cancelRequest("g\0b")
-    peer.instance:run()
-    peer:sync()
-    Check.equal({ #first, #second }, { 1, 0 })
-    Check.equal(first:rest(), failure("No Send Flow found for the given Flow GUID", 8))
-
-    -- Cut at its zero byte, this would be short enough to send.
-    local a = Peers.connected(t, "f")
-    local json = Peers.json("r") .. "\0" .. (" "):rep(65535)
-    Check.equal(a:start("request", "r", "f", json, KSData.make("x"), false):rest(),
-        failure("The request's JSON payload exceeds the maximum size limit of 64k", 4))
-end)
-
 Tests.testAFullFlowKeepsTheOrderAndHoldsUpNothingElse = Check.async(function(t)
     local a, b = Peers.running(t), Peers.silent(t)
     a:openFlow("f", b, 2000)
