@@ -98,3 +98,25 @@ for _, levels in ipairs { 26, 31 } do
 end
 Bench.atMost("own, doubled references 14 deep, over 1,000 elements: time / a plain schema's",
     timeRatio(ownValidation(14, true, 1000), ownValidation(14, false, 1000)), 10)
+
+-- A schema whose alternatives each value meets one way only, so that nothing is worth remembering, against the same
+-- array checked one way: alternatives must cost no more than they do by themselves.
+local function alternativesValidation(name, alternatives)
+    local schema = alternatives
+        and '{"items":{"anyOf":[{"type":"string"},{"type":"null"},{"type":"number"}],"not":{"type":"boolean"}}}'
+        or '{"items":{"type":"number"}}'
+    local numbers = {}
+    for i = 1, 200000 do numbers[i] = i end
+    if name == "own" then
+        local validator, text = createForSchema(schema), json.encode(numbers)
+        return function() assert(validator:validate(text) == nil) end
+    end
+    local validator, document = json.SchemaValidator(json.SchemaDocument(schema)), json.Document(numbers)
+    return function() assert(validator:validate(document)) end
+end
+
+for _, row in ipairs { { "own", 3 }, { "SchemaValidator", 20 } } do
+    local name, target = unpack(row)
+    Bench.atMost(("%s, anyOf and not over 200,000 elements: time / a plain type's"):format(name),
+        timeRatio(alternativesValidation(name, true), alternativesValidation(name, false)), target)
+end

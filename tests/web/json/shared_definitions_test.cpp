@@ -25,6 +25,13 @@ std::string doubling(int levels, const std::string& keyword, const std::string& 
     return R"({"definitions":{)" + definitions + "}";
 }
 
+/// A dependency on "a" within one on "a", `levels` deep, that an object with "a" passes.
+std::string nestedDependencies(int levels) {
+    std::string schema = R"({"required":["a"]})";
+    for (int i = 0; i < levels; ++i) schema = R"({"dependencies":{"a":)" + schema + "}}";
+    return schema;
+}
+
 std::string top(int levels) {
     return R"({"$ref":"#/definitions/d)" + std::to_string(levels - 1) + "\"}";
 }
@@ -54,6 +61,11 @@ const Case kCases[] = {
     {kNumber + R"("items":)" + kN + R"(,"additionalProperties":)" + kN + R"(,"properties":{"a":{"items":)" + kN + "}}}",
      R"({"a":[1,"x"],"b":"y","c":[2]})", Errors{"a.1: incorrect type", "b: incorrect type", "c: incorrect type"},
      "type /a/1"},
+    // A schema that one way leads to, checked beside the value's events, meets shared ones within its parts.
+    {kNumber + R"("anyOf":[{"items":{"anyOf":[)" + kS + "," + kN + R"(]}},{"type":"null"}],"not":)" + kN + "}",
+     R"([1,"x",null])", Errors{": failed anyOf validation"}, "anyOf "},
+    {kNumber + R"("anyOf":[{"items":{"anyOf":[)" + kS + "," + kN + R"(]}},{"type":"null"}],"not":)" + kN + "}",
+     R"([1,"x"])", Errors{}, ""},
     // Each dependency is reported with its own name, though both lead to the same definition.
     {R"({"definitions":{"r":{"required":["c"]}},"dependencies":{"a":{"$ref":"#/definitions/r"},)"
      R"("b":{"$ref":"#/definitions/r"}}})",
@@ -81,6 +93,8 @@ const Case kCases[] = {
      Errors{"1: failed allOf validation"}, "allOf /1"},
     {doubling(12, "anyOf", R"({"type":"number"})") + R"(,"patternProperties":{"^a":)" + top(12) + "}}",
      R"({"a1":1,"b":"x","a2":"y"})", Errors{"a2: failed anyOf validation"}, "patternProperties /a2"},
+    // A name that comes again in an object meets its dependency again, 8^12 times at the deepest here.
+    {nestedDependencies(12), R"({"a":1,"a":2,"a":3,"a":4,"a":5,"a":6,"a":7,"a":8})", Errors{}, ""},
     // 2^29 ways to d0, too many to follow one by one. The own validator's copies would take gigabytes.
     {doubling(30, "oneOf", R"({"type":"number"})") + R"(,"not":)" + top(30) + "}", "1", std::nullopt, ""},
 };

@@ -67,13 +67,13 @@ class Flattener {
 public:
     explicit Flattener(const Value& root) : root_(root) {}
 
-    Value run() {
+    Flattened run() {
         Value schemas(rapidjson::kArrayType);
         indexOf(root_.IsObject() ? root_ : anything_);
         for (current_ = 0; current_ < entries_.size(); ++current_)
             schemas.PushBack(copy(*entries_[current_].source), heap);
         require(!hasCycle(), kCycle);
-        return schemas;
+        return {std::move(schemas), shared()};
     }
 
 private:
@@ -81,6 +81,8 @@ private:
         const Value* source;
         /// The entries that are checked against the same value as this one.
         std::vector<size_t> onSameValue;
+        /// All the entries that this one refers to, once for each reference.
+        std::vector<size_t> inner;
     };
 
     /// What the "$ref" of `schema` leads to, or null if it has none that is a pointer into this document.
@@ -114,6 +116,7 @@ private:
 
     Value referenceTo(const Value& schema, Subject subject) {
         const size_t index = indexOf(schema);
+        entries_[current_].inner.push_back(index);
         if (subject == Subject::sameValue) entries_[current_].onSameValue.push_back(index);
         Value reference(rapidjson::kObjectType);
         reference.AddMember("$ref", Value(("#/" + std::to_string(index)).c_str(), heap), heap);
@@ -212,6 +215,28 @@ private:
         return taken.size() < entries_.size();
     }
 
+    std::vector<size_t> shared() const {
+        // The document leads to the root, beside whatever refers to it.
+        std::vector<size_t> ways(entries_.size());
+        ways[0] = 1;
+        for (const Entry& entry : entries_) {
+            for (const size_t index : entry.inner) ++ways[index];
+        }
+        std::vector<bool> isShared(entries_.size());
+        std::vector<size_t> shared;
+        const auto add = [&](size_t index) {
+            if (!isShared[index]) shared.push_back(index);
+            isShared[index] = true;
+        };
+        for (size_t index = 0; index < entries_.size(); ++index) {
+            if (ways[index] > 1) add(index);
+        }
+        for (size_t i = 0; i < shared.size(); ++i) {
+            for (const size_t index : entries_[shared[i]].inner) add(index);
+        }
+        return shared;
+    }
+
     const Value& root_;
     const Value anything_{rapidjson::kObjectType};
     std::vector<Entry> entries_;
@@ -221,7 +246,7 @@ private:
 
 }  // namespace
 
-Value flatten(const Value& source) {
+Flattened flatten(const Value& source) {
     return Flattener(source).run();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "web/json/rapid.h"
 
 namespace qf::json::draft4 {
@@ -10,6 +12,13 @@ namespace qf::json::draft4 {
 ///
 /// Throws `InvalidSchema` for what RapidJSON would crash on, such as references that lead round in a circle without
 /// entering a member or an element. What RapidJSON passes over is passed over here.
-Value flatten(const Value& source);
+struct Flattened {
+    Value schemas;
+    /// The elements that a value may meet in more than one way: those that more than one reference leads to, and all
+    /// that they lead to.
+    std::vector<size_t> shared;
+};
+
+Flattened flatten(const Value& source);
 
 }  // namespace qf::json::draft4

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace qf::json::draft4 {
 /// Compiled from the result of `flatten`.
 using SchemaDocument = rapidjson::GenericSchemaDocument<Value, Heap>;
 using CompiledSchema = SchemaDocument::SchemaType;
+
+/// Names the class that finds the schema compiled from an element of the flattened schema.
+struct SchemaFinder;
 
 /// A zero-terminated text that RapidJSON may decode: it reads on past the end of a cut UTF-8 sequence.
 class PaddedText {
@@ -41,15 +45,22 @@ private:
     std::string copy_;
 };
 
+/// The compiled schemas that a value may meet in more than one way.
+using SharedSchemas = std::unordered_set<const CompiledSchema*>;
+
 /// One validation, which its validators reach through their allocator.
 ///
 /// RapidJSON checks a value against each schema of "allOf", "anyOf", "oneOf", "not", "dependencies" and
 /// "patternProperties" with a validator of its own. Schemas that name one definition in several places would have it
 /// check one value against one schema as often as there are ways to get there, which can be 2^n for n definitions. A
-/// draft-4 verdict depends on the schema and the value alone, so each pair is checked once, and is remembered until the
-/// validation ends.
+/// draft-4 verdict depends on the schema and the value alone, so a pair of a shared schema and a value is checked once,
+/// and is remembered until the validation ends. Any other schema meets a value once, and is checked as RapidJSON does.
 class ValidationRun : public ValidationMemory {
 public:
+    explicit ValidationRun(const SharedSchemas* shared = nullptr) : shared_(shared) {}
+
+    bool isShared(const CompiledSchema& schema) const { return shared_ && shared_->contains(&schema); }
+
     /// Tells `handler` of `value` as `Value::Accept` does, and notes the value that each event begins.
     template <class Handler>
     bool deliver(const Value& value, Handler& handler) {
@@ -112,6 +123,7 @@ private:
         return handler.Uint64(value.GetUint64());
     }
 
+    const SharedSchemas* const shared_;
     const Value* current_ = nullptr;
     std::unordered_map<Pair, bool, PairHash> verdicts_;
 };
@@ -195,6 +207,20 @@ inline void qf::json::draft4::SchemaDocument::CreateSchemaRecursive(const Schema
     }
 }
 
+/// Not a validator: RapidJSON lets only its validators see the schemas of a schema document, so this specialisation
+/// of their template finds the one compiled from an element of the flattened schema.
+template <>
+class GenericSchemaValidator<qf::json::draft4::SchemaDocument, qf::json::draft4::SchemaFinder, qf::json::Heap> {
+public:
+    using SchemaDocument = qf::json::draft4::SchemaDocument;
+
+    static const SchemaDocument::SchemaType& schemaAt(const SchemaDocument& schemas, size_t index) {
+        using Entry = SchemaDocument::SchemaEntry;
+        RAPIDJSON_ASSERT(index < schemas.schemaMap_.GetSize() / sizeof(Entry));
+        return *schemas.schemaMap_.Bottom<Entry>()[index].schema;
+    }
+};
+
 /// Gathers a schema's member names without a search: a flattened schema gives them all first, and in order.
 template <>
 template <>
@@ -262,8 +288,8 @@ inline bool qf::json::draft4::BaseValidator::EndValue() {
     return true;
 }
 
-/// Checks the current value against `root` unless that pair is known, and gives a validator that already has the
-/// verdict.
+/// For a shared schema, checks the current value against `root` unless that pair is known, and gives a validator that
+/// already has the verdict. For any other, gives a validator that follows the value's events with the others.
 template <>
 inline internal::ISchemaValidator* qf::json::draft4::BaseValidator::CreateSchemaValidator(const SchemaType& root);
 
@@ -291,12 +317,15 @@ template <>
 inline internal::ISchemaValidator* qf::json::draft4::BaseValidator::CreateSchemaValidator(const SchemaType& root) {
     using qf::json::draft4::SettledValidator;
     auto& run = GetStateAllocator();
+    const bool shared = run.isShared(root);
     const auto& value = run.current();
-    std::optional<bool> verdict = run.verdictOf(root, value);
+    std::optional<bool> verdict = shared ? run.verdictOf(root, value) : std::nullopt;
     if (!verdict) {
         // Like every validator, it is freed with the run when an exception leaves it midway.
         auto* validator =
             new (run.Malloc(sizeof(GenericSchemaValidator))) GenericSchemaValidator(*schemaDocument_, root, &run);
+        // One for a schema that a value meets in one way only follows the value's events beside the others.
+        if (!shared) return validator;
         run.deliver(value, *validator);
         verdict = validator->IsValid();
         DestroySchemaValidator(validator);

@@ -109,12 +109,44 @@ enum SignatureEntry : uintptr_t { kKeyword = 1, kInnerNode, kRequiredNames };
 struct Compilation {
     std::unordered_map<std::string_view, std::shared_ptr<const Pattern>> patterns;
     size_t copiedBytes = 0;
+
     std::map<Signature, size_t> identities;
+    /// How many nodes were given each identity, some of which may have been replaced since.
+    std::vector<size_t> uses{0};
 
     size_t identityOf(Signature signature) {
-        return identities.try_emplace(std::move(signature), identities.size() + 1).first->second;
+        const auto [found, isNew] = identities.try_emplace(std::move(signature), uses.size());
+        if (isNew) uses.push_back(0);
+        ++uses[found->second];
+        return found->second;
     }
 };
+
+/// Calls `visit` with each node directly inside `node`.
+template <class Visit>
+void forEachInner(Node& node, const Visit& visit) {
+    for (Node::Owned* inner : {&node.notSchema, &node.items}) {
+        if (*inner) visit(**inner);
+    }
+    for (Node::Additional* additional : {&node.additionalProperties, &node.additionalItems}) {
+        if (additional->schema) visit(*additional->schema);
+    }
+    for (std::optional<Node::List>* list : {&node.allOf, &node.anyOf, &node.oneOf, &node.positionalItems}) {
+        if (!*list) continue;
+        for (const Node::Owned& inner : **list) visit(*inner);
+    }
+    for (Node::Map* map : {&node.properties, &node.dependencies}) {
+        for (const auto& [name, inner] : *map) visit(*inner);
+    }
+    for (const auto& [pattern, inner] : node.patternProperties) visit(*inner);
+}
+
+/// Takes their identity from the nodes that share it with no other: what such a node makes of a value is made once,
+/// and is not worth remembering.
+void keepSharedIdentities(Node& node, const std::vector<size_t>& uses) {
+    if (uses[node.identity] < 2) node.identity = 0;
+    forEachInner(node, [&](Node& inner) { keepSharedIdentities(inner, uses); });
+}
 
 /// Compiles the members of one schema object into a node; throws `InvalidSchema`. The chain of outer compilers is the
 /// scope in which references are looked up.
@@ -313,6 +345,7 @@ std::unique_ptr<QFJsonSchemaNode> compileSchema(const Value* document) {
         Signature signature;
         ObjectCompiler(compilation, nullptr, *document, *root, signature).compile();
         root->identity = compilation.identityOf(std::move(signature));
+        keepSharedIdentities(*root, compilation.uses);
         return root;
     } catch (const InvalidSchema&) {
         return nullptr;

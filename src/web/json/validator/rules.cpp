@@ -75,7 +75,8 @@ struct Outcome {
 };
 
 /// What all the runs of one validation share. A schema can reach one definition in as many ways as two to the number
-/// of its definitions, and each way is a copy; so each run is made once, and its outcome repeated for the other ways.
+/// of its definitions, and each way is a copy; so each run of a copy is made once, and its outcome repeated for the
+/// other ways. A node that is no copy meets each value once.
 struct Shared {
     Errors errors;
     std::unordered_map<Run, Outcome, RunHash> outcomes;
@@ -89,20 +90,30 @@ public:
         : shared_(shared), errors_(shared.errors), purpose_(purpose), dependency_(dependency) {}
 
     bool run(const Node& node, const Value& value, const Place& place) {
+        if (node.identity != 0) return runCopy(node, value, place);
+        check(node, value, place);
+        return passed_;
+    }
+
+private:
+    /// Runs a node that shares its identity with others, or repeats what such a run came to.
+    bool runCopy(const Node& node, const Value& value, const Place& place) {
         const Run run{node.identity, &value, purpose_, dependency_};
-        if (const auto known = shared_.outcomes.find(run); known != shared_.outcomes.end()) {
-            const auto [passed, first, end] = known->second;
-            errors_.reserve(errors_.size() + (end - first));
-            for (size_t i = first; i < end; ++i) errors_.push_back(errors_[i]);
-            return passed;
-        }
+        if (const auto known = shared_.outcomes.find(run); known != shared_.outcomes.end())
+            return repeat(known->second);
         const size_t first = errors_.size();
         check(node, value, place);
         shared_.outcomes.emplace(run, Outcome{passed_, first, errors_.size()});
         return passed_;
     }
 
-private:
+    /// Adds the errors of a run again, and gives what it came to.
+    bool repeat(const Outcome& outcome) {
+        errors_.reserve(errors_.size() + (outcome.endError - outcome.firstError));
+        for (size_t i = outcome.firstError; i < outcome.endError; ++i) errors_.push_back(errors_[i]);
+        return outcome.passed;
+    }
+
     void check(const Node& node, const Value& value, const Place& place) {
         if (node.types != 0 && (node.types & typesOf(value)) == 0) fail(place, "incorrect type");
         if (purpose_ == Purpose::trial && !passed_) return;
@@ -116,11 +127,13 @@ private:
     }
 
     void checkObject(const Node& node, const Value& object, const Place& place) {
+        // A name that comes again meets its dependency again, over the same object: the first run is repeated.
+        std::unordered_map<const Node*, Outcome> dependencyRuns;
         for (const auto& member : object.GetObject()) {
             const std::string_view name = textOf(member.name);
             const Place inside = place.member(name);
             const Node* dependency = find(node.dependencies, name);
-            if (dependency && !Validation(shared_, purpose_, name).run(*dependency, object, place)) {
+            if (dependency && !checkDependency(*dependency, name, object, place, dependencyRuns)) {
                 fail(inside, "failed dependency validation");
             }
             if (const Node* schema = schemaOfMember(node, name, inside)) {
@@ -132,6 +145,15 @@ private:
         if (!node.required.empty()) checkRequired(node.required, object, place);
         if (object.MemberCount() < node.propertyCount.minimum) fail(place, "minimum number of properties not met");
         if (object.MemberCount() > node.propertyCount.maximum) fail(place, "maximum number of properties exceeded");
+    }
+
+    bool checkDependency(const Node& dependency, std::string_view name, const Value& object, const Place& place,
+                         std::unordered_map<const Node*, Outcome>& runs) {
+        if (const auto known = runs.find(&dependency); known != runs.end()) return repeat(known->second);
+        const size_t first = errors_.size();
+        const bool passed = Validation(shared_, purpose_, name).run(dependency, object, place);
+        runs.emplace(&dependency, Outcome{passed, first, errors_.size()});
+        return passed;
     }
 
     /// One schema at most applies: that of the name, or else that of the first pattern found in the name.
