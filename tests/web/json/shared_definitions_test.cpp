@@ -51,6 +51,11 @@ const std::string kNumber = R"({"definitions":{"n":{"type":"number"},"s":{"type"
 const std::string kN = R"({"$ref":"#/definitions/n"})";
 const std::string kS = R"({"$ref":"#/definitions/s"})";
 
+/// Definition D refers to x, which the second way to D defines again, in its own scope.
+const std::string kScoped = R"({"definitions":{"x":{"type":"number"},"D":{"allOf":[{"$ref":"#/definitions/x"}]}},)";
+const std::string kD = R"({"$ref":"#/definitions/D"})";
+const std::string kDInString = R"({"definitions":{"x":{"type":"string"}},"$ref":"#/definitions/D"})";
+
 const Case kCases[] = {
     {kNumber + R"("allOf":[)" + kN + "," + kN + "]}", "1", Errors{}, ""},
     {kNumber + R"("allOf":[)" + kN + "," + kN + "]}", R"("x")", Errors{": failed allOf validation"}, "allOf "},
@@ -95,6 +100,17 @@ const Case kCases[] = {
      R"({"a1":1,"b":"x","a2":"y"})", Errors{"a2: failed anyOf validation"}, "patternProperties /a2"},
     // A name that comes again in an object meets its dependency again, 8^12 times at the deepest here.
     {nestedDependencies(12), R"({"a":1,"a":2,"a":3,"a":4,"a":5,"a":6,"a":7,"a":8})", Errors{}, ""},
+    // Copies of one definition whose inner references find different definitions ask different things.
+    {kScoped + R"("allOf":[)" + kD + "," + kDInString + "]}", "1", Errors{": failed allOf validation"}, ""},
+    {kScoped + R"("anyOf":[)" + kDInString + "," + kD + "]}", "1", Errors{}, ""},
+    // A dependency's own errors count, but not those of a trial of the same definition within it.
+    {R"({"definitions":{"r":{"required":["c"]}},"dependencies":{"a":{"dependencies":{"a":{"$ref":"#/definitions/r"}},)"
+     R"("allOf":[{"$ref":"#/definitions/r"}]}}})",
+     R"({"a":1})",
+     Errors{"c: required property missing due to dependency from a",
+            "a: failed dependency validation due to dependency from a",
+            ": failed allOf validation due to dependency from a", "a: failed dependency validation"},
+     "dependencies "},
     // 2^29 ways to d0, too many to follow one by one. The own validator's copies would take gigabytes.
     {doubling(30, "oneOf", R"({"type":"number"})") + R"(,"not":)" + top(30) + "}", "1", std::nullopt, ""},
 };
