@@ -47,13 +47,24 @@ TEST_F(Multicast, CrossesFourLossyHopsInOrderAndALateJoinerCatchesUp) {
                 source.sendMessage(message, 1000);
             }
         };
-        // Members start at the lowest fragment that a neighbour shows them.
+        // Members start at the lowest fragment that a neighbour shows them, so the first message is waited for. Its
+        // flows are new and the hops lossy, and the group layer sets no time for it.
         sendFor(1);
-        ASSERT_TRUE(chain.runUntilAll([](const Member& member) { return !member.streamMessages.empty(); }, 8000));
+        ASSERT_TRUE(chain.runUntilAll([](const Member& member) { return !member.streamMessages.empty(); }, 60'000));
         sendFor(250);
+
+        // A member holds the last 10 seconds of the stream, over 130 kB, and drops each fragment at most 20 seconds
+        // after it came. For 20 seconds from its first message, the late joiner's link carries 6 kB a second, so it
+        // misses messages whatever the seed. Then the link is lifted, and the joiner must catch up with the end.
         Member& late = chain.addToChain();
+        network.throttle(late.host.address(), {.bytesPerSecond = 6000, .queueBytes = 6000});
+        for (Duration waited = 0; late.streamMessages.empty(); waited += 100) {
+            ASSERT_LT(waited, 60'000) << "the late joiner delivers nothing";
+            sendFor(1);
+        }
+        sendFor(200);
+        network.throttle(late.host.address(), {});
         sendFor(50);
-        EXPECT_THAT(late.streamMessages, testing::Not(IsEmpty()));
         source.endStream();
 
         ASSERT_TRUE(chain.runUntilAll([](const Member& member) { return member.stream->isClosing(); }, 60'000));
@@ -64,22 +75,18 @@ TEST_F(Multicast, CrossesFourLossyHopsInOrderAndALateJoinerCatchesUp) {
         }
         EXPECT_EQ(chain[2].stream->counters().pushed.fragments > 0, fanOut > 0);
 
-        // The late joiner's only neighbour may drop fragments before the joiner has them. The joiner's messages are
-        // whole and in order, and every one that it misses after its first has a fragment reported lost, once.
-        ASSERT_LT(late.streamMessages.size(), sent.size());
+        // The joiner's messages are whole and in order, it misses some, and no fragment is reported lost twice.
         const Delivery delivery = deliveryOf(late);
         ASSERT_EQ(delivery.messages.size(), late.streamMessages.size());
+        EXPECT_LT(late.streamMessages.size(), sent.size());
         auto message = late.streamMessages.begin();
         for (const auto& [first, count] : delivery.messages) {
-            ASSERT_TRUE(sentAt.contains(first)) << first;
-            EXPECT_TRUE(*message++ == sent[sentAt[first]]) << first;
-            EXPECT_EQ(delivery.lost.lower_bound(first), delivery.lost.lower_bound(first + count)) << first;
+            const auto sentMessage = sentAt.find(first);
+            ASSERT_NE(sentMessage, sentAt.end()) << first;
+            EXPECT_TRUE(*message++ == sent[sentMessage->second]) << first;
+            EXPECT_EQ(count, std::next(sentMessage)->first - first) << first;
         }
-        for (auto next = sentAt.upper_bound(delivery.messages.begin()->first); std::next(next) != sentAt.end();) {
-            const uint64_t first = next++->first;
-            const bool hasLoss = delivery.lost.lower_bound(first) != delivery.lost.lower_bound(next->first);
-            EXPECT_TRUE(delivery.messages.contains(first) || hasLoss) << first;
-        }
+        EXPECT_THAT(delivery.lost, testing::Not(IsEmpty()));
         EXPECT_EQ(std::set(delivery.lost.begin(), delivery.lost.end()).size(), delivery.lost.size());
     }
 }

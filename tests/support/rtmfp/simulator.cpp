@@ -26,6 +26,14 @@ uint64_t seedFromEnvironment() {
     return seed;
 }
 
+void Network::throttle(const Sockaddr& destination, Bottleneck bottleneck) {
+    if (bottleneck.bytesPerSecond == 0) {
+        links_.erase(destination);
+    } else {
+        links_[destination] = {bottleneck};
+    }
+}
+
 void Network::runFor(Duration duration) {
     runUntil([] { return false; }, duration);
 }

@@ -61,8 +61,8 @@ public:
     void send(const Datagram& datagram);
     /// Datagrams for that address go to `receiver`; an empty one frees the address.
     void listen(const Sockaddr& address, std::function<void(const Datagram&)> receiver);
-    /// All that is sent to that address passes through the link.
-    void throttle(const Sockaddr& destination, Bottleneck bottleneck) { links_[destination] = {bottleneck}; }
+    /// All that is sent to that address passes through the link; one of 0 bytes a second takes the link away.
+    void throttle(const Sockaddr& destination, Bottleneck bottleneck);
     /// An address that has not been given out before.
     Sockaddr newAddress();
 
