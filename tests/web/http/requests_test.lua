@@ -112,15 +112,20 @@ Clients.testBoth(Tests, "UploadProgress", function(client)
 end)
 
 Clients.testBoth(Tests, "AHugeFileThatShrinksFailsTheRequest", function(client, t)
-    local path = Check.tempFolder(t) .. "/sparse"
+    -- Far more than the sockets hold while the server reads nothing, so the file shrinks before it is read that far.
+    local path, left = Check.tempFolder(t) .. "/sparse", 64 * 2 ^ 20
     Check.output("truncate", "--size=5G", path)
     local options = { requestMethod = "PUT", dataFormat = "filePath", sendProgress = 1 }
     local inbox = client.start(url("sink", { gate = "sink" .. client.name }), options, path)
     Check.equal({ inbox:next() }, { "progress", 0, 5 * 2 ^ 30 })
-    Check.output("truncate", "--size=0", path)
+    Check.output("truncate", "--size=" .. left, path)
     client.fetch(url("open", { gate = "sink" .. client.name }))
     local result = client.finish(inbox)
     Check.equal({ result.kinds, result.error.errorCode }, { "error", client.pick { native = "5", curl = "26" } })
+    -- Progress counts only bytes that were read: the native client reports every chunk, the curl client now and then.
+    local reported = (result.progress[#result.progress] or { 0 })[1]
+    Check.equal(reported <= left, true, "last progress " .. reported)
+    if client.name == "native" then Check.equal(reported, left) end
 end)
 
 Clients.testBoth(Tests, "Cookies", function(client)

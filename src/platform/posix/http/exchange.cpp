@@ -153,7 +153,11 @@ size_t HttpExchange::supplyBody(std::span<uint8_t> out) {
     }
 
     out = out.first(std::min<uint64_t>(out.size(), upload_.written - uploadPosition_));
-    if (!request_.readBody || !request_.readBody(uploadPosition_, out)) stoppedWith_ = HttpError::accessDenied;
+    // Bytes that could not be read were not sent: the write they belong to stays unanswered until the session fails.
+    if (!request_.readBody || !request_.readBody(uploadPosition_, out)) {
+        stoppedWith_ = HttpError::accessDenied;
+        return 0;
+    }
     uploadPosition_ += out.size();
     return out.size();
 }
