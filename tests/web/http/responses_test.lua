@@ -71,9 +71,11 @@ local cases = {
     selfSigned = { url("bytes", { n = 1 }, Clients.secureServer), native = failure("12175"), curl = failure("60") },
     noAnswer = { raw(""), native = failure("12030"), curl = failure("52") },
     notHttp = { raw("220 mail ready\r\n\r\n"), native = failure("12152"), curl = failure("1") },
+    -- Lengths with the line break.
+    longestHeaderLine = { url("long_header", { n = 102399 }), native = answer("200", ""), curl = answer("200", nil) },
     overlongHeaderLine = {
-        url("long_header", { n = 200000 }), native = failure("12152"),
-        curl = failure("27", "A line of the response's head is longer than 102400 bytes"),
+        url("long_header", { n = 102400 }), native = failure("12152"),
+        curl = failure("27", "A line of the response's head has 102400 bytes or more"),
     },
     cutInTheHead = { raw("HTTP/1.1 200 OK\r\nA: b\r\n"), native = failure("12030"), curl = failure("18") },
     cutInTheBody = { raw(kPartOfABody), native = lateFailure("12030"), curl = lateFailure("18") },

@@ -214,9 +214,10 @@ private:
         const CURLcode result = curl_easy_perform(easy_.get());
         // libcurl takes a connection that ends within the head for a success.
         if (result == CURLE_OK && withinHead_) failure_ = CURLE_PARTIAL_FILE;
-        // libcurl reports a header line longer than it takes as a want of memory, and says nothing more.
+        // libcurl refuses a header line of its cap or more, line break included, as a want of memory, and says
+        // nothing more.
         if (result == CURLE_OUT_OF_MEMORY && withinHead_ && errorText_[0] == '\0') {
-            std::snprintf(errorText_, sizeof errorText_, "A line of the response's head is longer than %d bytes",
+            std::snprintf(errorText_, sizeof errorText_, "A line of the response's head has %d bytes or more",
                           CURL_MAX_HTTP_HEADER);
         }
         if (failure_ == CURLE_OK) return result;
