@@ -58,25 +58,42 @@ local function smallRequests(name, client)
     Bench.atLeast(name .. ": 1 KB requests, 64 in flight, rate over a bare multi loop's", bare / ours, 0.5)
 end
 
--- Seconds of each client's upload, for the row that compares them.
-local uploadSeconds = {}
+local kUploadBytes = 3 * 2 ^ 30
 
-local function hugeUpload(name, client)
-    local length, path = 3 * 2 ^ 30, os.tmpname()
-    assert(os.execute(("truncate --size=%.0f %s"):format(length, path)) == 0)
+-- Sends a sparse file of 3 GB. Gives the seconds from the request to its answer, and the heap's bytes before it.
+local function upload(client, onProgress)
+    local path = os.tmpname()
+    assert(os.execute(("truncate --size=%.0f %s"):format(kUploadBytes, path)) == 0)
     collectgarbage()
-    local before, peak, lastDone, wrongEvents = Yardsticks.heapBytes(), 0, 0, 0
-    local start = Bench.now()
+    local heapBefore, start = Yardsticks.heapBytes(), Bench.now()
     local request = client.getOrPut(server .. 0, { requestMethod = "PUT", dataFormat = "filePath", sendProgress = 1 }, path)
     os.remove(path)
-    awaitBody(function(done, total)
-        if total ~= length or done < lastDone then wrongEvents = wrongEvents + 1 end
+    awaitBody(onProgress or function() end)
+    assert(request)
+    return Bench.now() - start, heapBefore
+end
+
+local function hugeUpload(name, client)
+    local peak, lastDone, wrongEvents = 0, 0, 0
+    local _, before = upload(client, function(done, total)
+        if total ~= kUploadBytes or done < lastDone then wrongEvents = wrongEvents + 1 end
         lastDone, peak = done, math.max(peak, Yardsticks.heapBytes())
     end)
-    uploadSeconds[name] = Bench.now() - start
-    assert(lastDone == length and request)
+    assert(lastDone == kUploadBytes)
     Bench.atMost(name .. ": 3 GB upload, progress events with wrong figures", wrongEvents, 0)
     Bench.atMost(name .. ": 3 GB upload, heap growth in MB", math.max(peak - before, 0) / kMegabyte, 2)
+end
+
+-- The best of three uploads for each client, taken in turns: the page cache of a sparse file costs more to fill
+-- while the machine's memory is cold, whichever client fills it.
+local function uploadTimes(clients)
+    local best = { native = math.huge, curl = math.huge }
+    for round = 1, 3 do
+        for _, name in ipairs(round % 2 == 1 and { "native", "curl" } or { "curl", "native" }) do
+            best[name] = math.min(best[name], upload(clients[name]))
+        end
+    end
+    Bench.atMost("native: 3 GB upload, best time over the curl client's, in turns", best.native / best.curl, 1.5)
 end
 
 -- The quietest of three seconds, since one of them may see the idle connections being closed.
@@ -92,12 +109,13 @@ local function idle(name)
 end
 
 routine = coroutine.create(function()
+    local clients = {}
     for _, name in ipairs { "native", "curl" } do
-        local client = require("QFHttpClientImp_" .. name)
-        client.registerCompletionHandler(resume)
-        for _, measure in ipairs { largeDownload, smallRequests, hugeUpload, idle } do measure(name, client) end
+        clients[name] = require("QFHttpClientImp_" .. name)
+        clients[name].registerCompletionHandler(resume)
+        for _, measure in ipairs { largeDownload, smallRequests, hugeUpload, idle } do measure(name, clients[name]) end
     end
-    Bench.atMost("native: 3 GB upload, time over the curl client's", uploadSeconds.native / uploadSeconds.curl, 1.5)
+    uploadTimes(clients)
     Host.exit(0)
 end)
 

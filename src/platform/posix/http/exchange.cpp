@@ -11,8 +11,10 @@ namespace qf::platform {
 namespace {
 
 constexpr long kSocketBufferBytes = 128 << 10;
-/// As much as a caller lets go at a time, so that it is read and sent in one piece.
-constexpr long kUploadBufferBytes = 128 << 10;
+/// Below the allocator's threshold for a mapping of its own, which would start the buffer 16 bytes into a page. A
+/// file's bytes are read into it from the start of page-cache pages, and on some processors the kernel copies at a
+/// fifth of its speed into memory 8 to 31 bytes past the source's place in its page (1.5 against 11 GB/s).
+constexpr long kUploadBufferBytes = 64 << 10;
 /// libcurl is paused while this much of the body waits for the caller.
 constexpr size_t kMostUnreadBytes = 512 << 10;
 constexpr size_t kLongestHead = 1 << 20;
