@@ -117,9 +117,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.serve_redirect(f"hops?n={int(n) - 1}")
 
-    def serve_long_header(self, n):
-        """A head with a header line of n bytes, more than fits in a query."""
-        self.reply(b"", 200, {"X-Long": "a" * (int(n) - len("X-Long: \r\n"))})
+    def serve_long_header(self, n, count=1):
+        """A head with `count` header lines of n bytes each, more than fits in a query."""
+        names = ["X-Long"] if int(count) == 1 else [f"X-Long-{i}" for i in range(int(count))]
+        self.reply(b"", 200, {name: "a" * (int(n) - len(name) - len(": \r\n")) for name in names})
 
     def serve_raw(self, text, then="close"):
         """Sends `text` as it is; then closes, or stalls until the client does."""

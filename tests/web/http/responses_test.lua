@@ -77,6 +77,7 @@ local cases = {
         url("long_header", { n = 102400 }), native = failure("12152"),
         curl = failure("27", "A line of the response's head has 102400 bytes or more"),
     },
+    overlongHead = { url("long_header", { n = 90000, count = 4 }), native = failure("12152"), curl = failure("56") },
     cutInTheHead = { raw("HTTP/1.1 200 OK\r\nA: b\r\n"), native = failure("12030"), curl = failure("18") },
     cutInTheBody = { raw(kPartOfABody), native = lateFailure("12030"), curl = lateFailure("18") },
     stalledBeforeTheHead = { raw("", "stall"), kImpatient, native = failure("12002"), curl = failure("28") },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/clock.h"
@@ -18,6 +19,8 @@ constexpr long kUploadBufferBytes = 64 << 10;
 /// libcurl is paused while this much of the body waits for the caller.
 constexpr size_t kMostUnreadBytes = 512 << 10;
 constexpr size_t kLongestHead = 1 << 20;
+/// How libcurl's text begins when a head passes its own limit, which is below ours.
+constexpr std::string_view kHeadTooLong = "Too large response headers";
 
 constexpr int kFirstFinalStatus = 200;
 constexpr int kFirstUnsuccessfulStatus = 300;
@@ -84,6 +87,7 @@ HttpExchange::HttpExchange(CURLM* multi, CURL* easy, const HttpRequest& request,
 
 HttpExchange::~HttpExchange() {
     curl_multi_remove_handle(multi_, easy_);
+    curl::set(easy_, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
 }
 
 void HttpExchange::setRequestOptions() {
@@ -92,6 +96,7 @@ void HttpExchange::setRequestOptions() {
     curl::set(easy_, CURLOPT_USERAGENT, request_.userAgent.c_str());
     curl::set(easy_, CURLOPT_HTTPHEADER, headerLines_.get());
     curl::set(easy_, CURLOPT_COOKIEFILE, "");
+    curl::set(easy_, CURLOPT_ERRORBUFFER, errorText_);
     curl::set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.timeout.count()));
     curl::set(easy_, CURLOPT_BUFFERSIZE, kSocketBufferBytes);
     curl::set(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
@@ -226,8 +231,12 @@ std::error_code HttpExchange::explain(CURLcode result) {
     // libcurl takes a connection that ends within the head for a success.
     const bool headWasCut = !headIsFinal_ && (head_.status != kProxyAuthenticationRequired || !arrivingHead_.empty());
     if (result == CURLE_OK) return headWasCut ? HttpError::connectionLost : std::error_code();
-    // libcurl reports a header line longer than it takes as a want of memory.
+    // libcurl reports a header line longer than it takes as a want of memory, and a head longer than it takes as a
+    // failure to receive, which only its text tells from a connection's.
     if (result == CURLE_OUT_OF_MEMORY && !headIsFinal_) return HttpError::invalidResponse;
+    if (result == CURLE_RECV_ERROR && !headIsFinal_ && std::string_view(errorText_).starts_with(kHeadTooLong)) {
+        return HttpError::invalidResponse;
+    }
 
     // Of a proxy's refusals to tunnel only the challenge is a response: any other could pose as the secure server's.
     const long tunnelStatus = curl::info<long>(easy_, CURLINFO_HTTP_CONNECTCODE);

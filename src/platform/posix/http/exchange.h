@@ -77,6 +77,8 @@ private:
     std::vector<uint8_t> body_;
     size_t bodyTaken_ = 0;
 
+    /// libcurl's own account of a failure.
+    char errorText_[CURL_ERROR_SIZE] = {};
     /// Set when a callback has stopped libcurl on purpose: what the outcome is then.
     std::optional<std::error_code> stoppedWith_;
     std::optional<std::error_code> outcome_;
