@@ -113,7 +113,8 @@ end)
 
 Clients.testBoth(Tests, "AHugeFileThatShrinksFailsTheRequest", function(client, t)
     -- Far more than the sockets hold while the server reads nothing, so the file shrinks before it is read that far.
-    local path, left = Check.tempFolder(t) .. "/sparse", 64 * 2 ^ 20
+    -- It ends halfway through a chunk, whose second half cannot be read.
+    local path, left = Check.tempFolder(t) .. "/sparse", 64 * 2 ^ 20 + 2 ^ 16
     Check.output("truncate", "--size=5G", path)
     local options = { requestMethod = "PUT", dataFormat = "filePath", sendProgress = 1 }
     local inbox = client.start(url("sink", { gate = "sink" .. client.name }), options, path)
@@ -125,7 +126,7 @@ Clients.testBoth(Tests, "AHugeFileThatShrinksFailsTheRequest", function(client, 
     -- Progress counts only bytes that were read: the native client reports every chunk, the curl client now and then.
     local reported = (result.progress[#result.progress] or { 0 })[1]
     Check.equal(reported <= left, true, "last progress " .. reported)
-    if client.name == "native" then Check.equal(reported, left) end
+    if client.name == "native" then Check.equal(reported, left - 2 ^ 16) end
 end)
 
 Clients.testBoth(Tests, "Cookies", function(client)
