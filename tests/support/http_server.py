@@ -122,6 +122,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         names = ["X-Long"] if int(count) == 1 else [f"X-Long-{i}" for i in range(int(count))]
         self.reply(b"", 200, {name: "a" * (int(n) - len(name) - len(": \r\n")) for name in names})
 
+    def serve_head_of(self, size):
+        """A head of exactly `size` bytes, status line and blank line included, and no body."""
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n"
+        filler, index = int(size) - len(head) - 2, 0
+        while filler > 0:
+            name = b"X-Fill-%d: " % index
+            line = name + b"a" * max(0, min(60000, filler) - len(name) - 2) + b"\r\n"
+            head, filler, index = head + line, filler - len(line), index + 1
+        self.wfile.write(head + b"\r\n")
+        self.close_connection = True
+
     def serve_raw(self, text, then="close"):
         """Sends `text` as it is; then closes, or stalls until the client does."""
         self.wfile.write(text.encode("latin-1"))

@@ -78,6 +78,9 @@ local cases = {
         curl = failure("27", "A line of the response's head has 102400 bytes or more"),
     },
     overlongHead = { url("long_header", { n = 90000, count = 4 }), native = failure("12152"), curl = failure("56") },
+    -- libcurl's limit, which its blank line can pass after the head is complete.
+    longestHead = { url("head_of", { size = 307200 }), native = answer("200", ""), curl = answer("200", nil) },
+    overlongByItsBlankLine = { url("head_of", { size = 307201 }), native = lateFailure("12152"), curl = lateFailure("56") },
     cutInTheHead = { raw("HTTP/1.1 200 OK\r\nA: b\r\n"), native = failure("12030"), curl = failure("18") },
     cutInTheBody = { raw(kPartOfABody), native = lateFailure("12030"), curl = lateFailure("18") },
     stalledBeforeTheHead = { raw("", "stall"), kImpatient, native = failure("12002"), curl = failure("28") },

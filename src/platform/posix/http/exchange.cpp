@@ -232,9 +232,10 @@ std::error_code HttpExchange::explain(CURLcode result) {
     const bool headWasCut = !headIsFinal_ && (head_.status != kProxyAuthenticationRequired || !arrivingHead_.empty());
     if (result == CURLE_OK) return headWasCut ? HttpError::connectionLost : std::error_code();
     // libcurl reports a header line longer than it takes as a want of memory, and a head longer than it takes as a
-    // failure to receive, which only its text tells from a connection's.
+    // failure to receive, which only its text tells from a connection's. It may refuse the head after passing on its
+    // blank line, when the head already counts as complete here.
     if (result == CURLE_OUT_OF_MEMORY && !headIsFinal_) return HttpError::invalidResponse;
-    if (result == CURLE_RECV_ERROR && !headIsFinal_ && std::string_view(errorText_).starts_with(kHeadTooLong)) {
+    if (result == CURLE_RECV_ERROR && std::string_view(errorText_).starts_with(kHeadTooLong)) {
         return HttpError::invalidResponse;
     }
 
