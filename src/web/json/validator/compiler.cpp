@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
 
 #include "web/json/document.h"
@@ -101,7 +102,7 @@ size_t compiledSize(const Value& value) {
 
 /// What a node was compiled from: for each keyword that shaped it, in order, the keyword's value in the document and
 /// the identities of the inner nodes that it made. What a reference leads to is in it, but not the reference itself.
-using Signature = std::vector<uintptr_t>;
+using Signature = std::pmr::vector<uintptr_t>;
 
 enum SignatureEntry : uintptr_t { kKeyword = 1, kInnerNode, kRequiredNames };
 
@@ -110,9 +111,12 @@ struct Compilation {
     std::unordered_map<std::string_view, std::shared_ptr<const Pattern>> patterns;
     size_t copiedBytes = 0;
 
-    std::map<Signature, size_t> identities;
+    /// The signatures and their counts are kept apart from the nodes and freed in a few blocks: freed one by one
+    /// among the nodes, they left holes in the heap that made every document validated afterwards slower to build.
+    std::pmr::monotonic_buffer_resource scratch;
+    std::pmr::map<Signature, size_t> identities{&scratch};
     /// How many nodes were given each identity, some of which may have been replaced since.
-    std::vector<size_t> uses{0};
+    std::pmr::vector<size_t> uses = std::pmr::vector<size_t>(1, 0, &scratch);
 
     size_t identityOf(Signature signature) {
         const auto [found, isNew] = identities.try_emplace(std::move(signature), uses.size());
@@ -143,7 +147,7 @@ void forEachInner(Node& node, const Visit& visit) {
 
 /// Takes their identity from the nodes that share it with no other: what such a node makes of a value is made once,
 /// and is not worth remembering.
-void keepSharedIdentities(Node& node, const std::vector<size_t>& uses) {
+void keepSharedIdentities(Node& node, const std::pmr::vector<size_t>& uses) {
     if (uses[node.identity] < 2) node.identity = 0;
     forEachInner(node, [&](Node& inner) { keepSharedIdentities(inner, uses); });
 }
@@ -187,7 +191,7 @@ private:
 
     Node::Owned schemaOf(const Value& value) const {
         auto node = std::make_unique<Node>();
-        Signature signature;
+        Signature signature(&compilation_.scratch);
         ObjectCompiler(compilation_, this, value, *node, signature).compile();
         return inner(std::move(node), std::move(signature));
     }
@@ -241,7 +245,8 @@ private:
             if (member.value.IsArray()) {
                 schema = std::make_unique<Node>();
                 schema->required = namesOf(member.value);
-                schema = inner(std::move(schema), {kRequiredNames, addressOf(member.value)});
+                schema = inner(std::move(schema),
+                               Signature({kRequiredNames, addressOf(member.value)}, &compilation_.scratch));
             } else {
                 schema = schemaOf(member.value);
             }
@@ -342,7 +347,7 @@ std::unique_ptr<QFJsonSchemaNode> compileSchema(const Value* document) {
     if (!document) return root;
     try {
         Compilation compilation;
-        Signature signature;
+        Signature signature(&compilation.scratch);
         ObjectCompiler(compilation, nullptr, *document, *root, signature).compile();
         root->identity = compilation.identityOf(std::move(signature));
         keepSharedIdentities(*root, compilation.uses);

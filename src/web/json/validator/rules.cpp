@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 
@@ -82,6 +83,9 @@ struct Shared {
     std::unordered_map<Run, Outcome, RunHash> outcomes;
 };
 
+/// What each dependency that an object met came to. It is made at the first dependency: most objects meet none.
+using DependencyRuns = std::optional<std::unordered_map<const Node*, Outcome>>;
+
 /// One pass over a value and its parts.
 class Validation {
 public:
@@ -128,7 +132,7 @@ private:
 
     void checkObject(const Node& node, const Value& object, const Place& place) {
         // A name that comes again meets its dependency again, over the same object: the first run is repeated.
-        std::unordered_map<const Node*, Outcome> dependencyRuns;
+        DependencyRuns dependencyRuns;
         for (const auto& member : object.GetObject()) {
             const std::string_view name = textOf(member.name);
             const Place inside = place.member(name);
@@ -148,11 +152,12 @@ private:
     }
 
     bool checkDependency(const Node& dependency, std::string_view name, const Value& object, const Place& place,
-                         std::unordered_map<const Node*, Outcome>& runs) {
-        if (const auto known = runs.find(&dependency); known != runs.end()) return repeat(known->second);
+                         DependencyRuns& runs) {
+        if (!runs) runs.emplace();
+        if (const auto known = runs->find(&dependency); known != runs->end()) return repeat(known->second);
         const size_t first = errors_.size();
         const bool passed = Validation(shared_, purpose_, name).run(dependency, object, place);
-        runs.emplace(&dependency, Outcome{passed, first, errors_.size()});
+        runs->emplace(&dependency, Outcome{passed, first, errors_.size()});
         return passed;
     }
 
