@@ -9,6 +9,15 @@ local function evaluate(variable, expression)
     return Check.output("env", variable, os.getenv("QFHOST"), "EvaluateDate.lua", expression)
 end
 
+-- Evaluates the expression under each locale of `texts` (a POSIX name without ".UTF-8" unless it has a modifier) and
+-- compares with its text.
+local function checkLocales(expression, texts)
+    for locale, text in pairs(texts) do
+        local name = locale:find("[.@]") and locale or locale .. ".UTF-8"
+        Check.equal(evaluate("LC_ALL=" .. name, expression), text, locale)
+    end
+end
+
 function Tests.testClocks()
     Check.near(Date.timeNow() + 978307200, os.time(), 60)
     local sinceLaunch = Date.timeIntervalSinceAppLaunch()
@@ -101,31 +110,27 @@ end
 
 function Tests.testOtherLocales()
     local expression = "Date.formatDateTime(2018, 11, 29, 13, 5, 6, 'long'), Date.formatDateComponent(2018, 11, 29, 0, 0, 0, 'month')"
-    for locale, text in pairs {
+    checkLocales(expression, {
         de_DE = "29. November 2018, 13:05:06|November",
         es_ES = "29 de noviembre de 2018, 13:05:06|noviembre",
         ru_RU = "29 ноября 2018 г., 13:05:06|ноябрь",
         ja_JP = "2018年11月29日, 13:05:06|11月",
-    } do
-        Check.equal(evaluate("LC_ALL=" .. locale .. ".UTF-8", expression), text)
-    end
+    })
 end
 
 function Tests.testScriptModifiers()
     local expression = "Date.formatDateComponent(2018, 11, 29, 0, 0, 0, 'month'), Date.formatDateComponent(2018, 11, 29, 0, 0, 0, 'day')"
-    for locale, text in pairs {
-        ["sr_RS.UTF-8"] = "новембар|четвртак",
+    checkLocales(expression, {
+        sr_RS = "новембар|четвртак",
         ["sr_RS.UTF-8@latin"] = "novembar|četvrtak",
-        ["uz_UZ.UTF-8"] = "Noyabr|payshanba",
+        uz_UZ = "Noyabr|payshanba",
         ["uz_UZ.UTF-8@cyrillic"] = "ноябр|пайшанба",
-    } do
-        Check.equal(evaluate("LC_ALL=" .. locale, expression), text, locale)
-    end
+    })
 end
 
 function Tests.testTheWeekdayLeavesWithWhatJoinsItInAnyScript()
     local expression = "Date.formatDateTime(2018, 11, 29, 14, 5, 9, 'long', 'none'), Date.dateFormatString('long', 'none')"
-    for locale, text in pairs {
+    checkLocales(expression, {
         en_US = "November 29, 2018|MMMM d, yyyy",
         de_DE = "29. November 2018|d. MMMM yyyy",
         ar_EG = "29 نوفمبر 2018|d MMMM yyyy",
@@ -136,9 +141,7 @@ function Tests.testTheWeekdayLeavesWithWhatJoinsItInAnyScript()
         mn_MN = "2018 оны арван нэгдүгээр сарын 29|yyyy 'оны' MMMM'ын' d",
         -- Unless the date sets that word before its other fields too.
         ps_AF = "د 2018 د نومبر 29|د yyyy د MMMM d",
-    } do
-        Check.equal(evaluate("LC_ALL=" .. locale .. ".UTF-8", expression), text, locale)
-    end
+    })
 end
 
 function Tests.testFormattingErrors()
