@@ -17,17 +17,7 @@ local function timeRatio(slow, fast)
     return slowSeconds / fastSeconds
 end
 
-local records = {}
-for i = 1, 10000 do
-    records[i] = {
-        id = i,
-        name = ("IMG_%05d.jpg"):format(i),
-        rating = i % 6,
-        exposure = i % 97 / 8,
-        flagged = i % 3 == 0,
-        keywords = { "family", "holiday" },
-    }
-end
+local records = require("PhotoRecords")(10000)
 local text = json.encode(records)
 
 Bench.atLeast("decode 10,000 records: speed against lua-cjson",

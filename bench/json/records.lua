@@ -10,17 +10,7 @@ local createForSchema = require("QFJsonValidatorImp").createForSchema
 local kRounds = 15
 local kCount = 20000
 
-local records = {}
-for i = 1, kCount do
-    records[i] = {
-        id = i,
-        name = ("IMG_%05d.jpg"):format(i),
-        rating = i % 6,
-        exposure = i % 97 / 8,
-        flagged = i % 3 == 0,
-        keywords = { "family", "holiday" },
-    }
-end
+local records = require("PhotoRecords")(kCount)
 local text = json.encode(records)
 
 -- A literal, so that no garbage of its making is freed among the nodes.
