@@ -96,7 +96,8 @@ public:
 
     /**
      * Loads the file in the universe that all analyzers share, and waits up to 12 seconds for that. A universe still
-     * loading by then is left to itself, and later analyses use a new one.
+     * loading by then is left to itself, and later analyses use a new one. Analyses on several threads take turns, so
+     * one may wait for another's 12 seconds before its own begin.
      */
     void AnalyzeTestFile(const char* path);
 
