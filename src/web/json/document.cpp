@@ -53,6 +53,17 @@ Pointer pointerOf(Tokens tokens) {
     return {tokens.data(), tokens.size()};
 }
 
+/// The part of `parent` that `token` names, or null. RapidJSON's own lookup ends a member's name at its first zero
+/// byte, so that "n\0m" would find "n"; this one compares every byte.
+template <class V>
+V* childOf(V& parent, const Pointer::Token& token) {
+    if (parent.IsObject()) {
+        const auto member = parent.FindMember(Value(rapidjson::StringRef(token.name, token.length)));
+        return member == parent.MemberEnd() ? nullptr : &member->value;
+    }
+    return parent.IsArray() && token.index < parent.Size() ? &parent[token.index] : nullptr;
+}
+
 /// A new value in which `tokens` lead to `leaf`.
 Value branchTo(Tokens tokens, Value leaf) {
     Value branch;
@@ -77,20 +88,29 @@ rapidjson::ParseResult parse(std::string_view text, ByteOrderMark mark, Value& v
 }
 
 const Value* find(const Value& root, const Pointer& pointer) {
-    return pointer.IsValid() ? pointer.Get(root) : nullptr;
+    if (!pointer.IsValid()) return nullptr;
+    const Value* value = &root;
+    for (const auto& token : Tokens(pointer.GetTokens(), pointer.GetTokenCount())) {
+        value = childOf(*value, token);
+        if (!value) break;
+    }
+    return value;
 }
 
 void assign(Value& root, const Pointer& pointer, Value value) {
     Tokens missing(pointer.GetTokens(), pointer.GetTokenCount());
     Value* parent = &root;
     for (; !missing.empty(); missing = missing.subspan(1)) {
-        Value* child = pointerOf(missing.first(1)).Get(*parent);
+        Value* child = childOf(*parent, missing.front());
         if (!child) break;
         parent = child;
     }
 
     // What is missing is built on the side and joined on last, so that a failure changes nothing.
-    if (!missing.empty() && (parent->IsObject() || parent->IsArray())) {
+    if (!missing.empty() && parent->IsObject()) {
+        Value branch = branchTo(missing.subspan(1), std::move(value));
+        parent->AddMember(Value(missing.front().name, missing.front().length, heap), std::move(branch), heap);
+    } else if (!missing.empty() && parent->IsArray()) {
         Value branch = branchTo(missing.subspan(1), std::move(value));
         pointerOf(missing.first(1)).Create(*parent, heap) = std::move(branch);
     } else {

@@ -79,6 +79,18 @@ function Tests.testAFailedSetChangesNothing()
     Check.equal(document:stringify(), '{"a":[1],"b":2}')
 end
 
+function Tests.testAPointerKeepsEveryByte()
+    local document = json.Document('{"n":1,"a":[5]}')
+    document:set("/n\0m", 2)
+    document:set("/a/0\0", 3)
+    Check.equal(document:stringify(), '{"n":1,"a":{"0\\u0000":3},"n\\u0000m":2}')
+    Check.equal(document:get("/n\0m"), 2)
+    Check.equal(document:get("/n\0"), nil)
+    Check.equal(document:get("/a/0\0/x", "none"), "none")
+    Check.raises("invalid JSON pointer", document.set, document, "#/n\0m", 4)
+    Check.equal(document:get("#/n%00m"), 2)
+end
+
 function Tests.testNestsNoDeeperThan1024()
     local document = json.Document()
     Check.equal({ document:parse(nestedText(1025)) },

@@ -42,9 +42,15 @@ int parseFile_L(lua_State* L) {
     return replaceByParsed(L, platform::readFile(luaL_checkstring(L, 2)).valueOr({}), ByteOrderMark::refuse);
 }
 
+/// A pointer keeps every byte of its text, so that "/n\0m" names the member "n\0m" and never "n".
+Pointer checkPointer(lua_State* L, int index) {
+    const std::string_view text = lua::checkStringOrNumber(L, index);
+    return {text.data(), text.size(), &heap};
+}
+
 int get_L(lua_State* L) {
     const std::shared_ptr<const Value> document = kDocumentClass.checkOpen(L, 1);
-    const Value* value = find(*document, Pointer(luaL_checkstring(L, 2), &heap));
+    const Value* value = find(*document, checkPointer(L, 2));
     if (!value) {
         lua_settop(L, 3);
         return 1;
@@ -56,7 +62,7 @@ int get_L(lua_State* L) {
 
 int set_L(lua_State* L) {
     kDocumentClass.checkOpen(L, 1);
-    const Pointer pointer(luaL_checkstring(L, 2), &heap);
+    const Pointer pointer = checkPointer(L, 2);
     if (!pointer.IsValid()) lua::raise(L, "invalid JSON pointer");
     if (pointer.GetTokenCount() > kDeepestNesting) lua::raise(L, kTooDeep);
     Value value = toValue(L, 3, NonFinite::refuse, kDeepestNesting - static_cast<int>(pointer.GetTokenCount()));
