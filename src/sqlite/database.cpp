@@ -1,6 +1,7 @@
 #include "sqlite/database.h"
 
 #include "platform/system_path.h"
+#include "sqlite/shared_cache.h"
 
 namespace qf::sqlite {
 namespace {
@@ -55,9 +56,10 @@ std::string pathOf(sqlite3* connection) {
 }
 
 void Database::open(lua_State* L) {
+    const std::string systemPath = platform::toSystemPath(path_);
+    checkFileIsFree(L, systemPath);
     sqlite3* opened = nullptr;
-    const int code = sqlite3_open_v2(platform::toSystemPath(path_).c_str(), &opened,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(systemPath.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     ConnectionHandle connection(opened);
     if (code != SQLITE_OK) return reportError(L, code, "open");
     adopt(L, std::move(connection));
@@ -70,6 +72,7 @@ void Database::adopt(lua_State* L, ConnectionHandle connection) {
 
 void Database::removeHooks(lua_State* L) {
     if (active_.any()) HxLua_throwProgramError(L, kInUseByCallback);
+    checkCacheIsFree(L, connection());
     if (!connection_) return;
     setProgressHook(L, nullptr, 0);
     setCommitHook(L, nullptr);
@@ -109,6 +112,7 @@ void Database::checkMayRun(lua_State* L, Effect effect) const {
 
 void Database::checkNotCommitting(lua_State* L) const {
     if (active_.commitHook) HxLua_throwProgramError(L, kInUseByCallback);
+    checkCacheIsFree(L, connection());
 }
 
 void Database::reportError(lua_State* L, int code, const char* sql) const {
@@ -134,12 +138,14 @@ void Database::setCommitHook(lua_State* L, Ref<Hook> hook) {
 int Database::onProgress(void* database) {
     auto& self = *static_cast<Database*>(database);
     const auto inUse = enter(self.active_.progressCallback);
+    const CacheHold hold(self.connection());
     return !self.progressHook_->consents(nullptr, [](lua_State* L) { return lua_toboolean(L, -1) != 0; });
 }
 
 int Database::onCommit(void* database) {
     auto& self = *static_cast<Database*>(database);
     const auto inUse = enter(self.active_.commitHook);
+    const CacheHold hold(self.connection());
     return !self.commitHook_->consents(self.path_.c_str(), [](lua_State* L) { return lua::toBoolean(L, -1) != false; });
 }
 

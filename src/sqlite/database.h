@@ -29,6 +29,7 @@ public:
     ConnectionHandle handOver(lua_State* L);
 
     const std::string& path() const { return path_; }
+    bool isHandedOver() const { return handedOver_; }
     /// Null once closed.
     sqlite3* connection() const { return connection_.get(); }
     /// Raises once closed.
@@ -40,7 +41,8 @@ public:
     /// which also runs while the schema is half loaded: a row written then would miss its indexes.
     void checkMayRun(lua_State* L, Effect effect) const;
     /// Raises from the commit hook, which must leave its connection as it is: no SQL, no statement reset or finalized,
-    /// no collation or module added. It may still replace or remove itself.
+    /// no collation or module added. It may still replace or remove itself. Raises the same from a callback of another
+    /// connection that shares the cache of one of its files, since the connection would wait for that cache for ever.
     void checkNotCommitting(lua_State* L) const;
 
     ChangeCounter& changeCounter() { return *changeCounter_; }

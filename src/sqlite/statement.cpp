@@ -1,5 +1,7 @@
 #include "sqlite/statement.h"
 
+#include "sqlite/shared_cache.h"
+
 namespace qf::sqlite {
 
 sqlite3_stmt* Statement::checkLive(lua_State* L) const {
@@ -11,10 +13,15 @@ sqlite3_stmt* Statement::checkLive(lua_State* L) const {
 void Statement::checkMayRun(lua_State* L) const {
     if (!handle_) return;
     owner_->checkMayRun(L, sqlite3_stmt_readonly(get()) ? Database::Effect::reads : Database::Effect::mayWrite);
+    // Its database may be closed, and the connection left to its statements.
+    checkCacheIsFree(L, sqlite3_db_handle(get()));
 }
 
 void Statement::checkMayEnd(lua_State* L) const {
-    if (owner_) owner_->checkNotCommitting(L);
+    if (!owner_) return;
+    owner_->checkNotCommitting(L);
+    // After a hand-over, the connection and its files are another thread's.
+    if (handle_ && !owner_->isHandedOver()) checkCacheIsFree(L, sqlite3_db_handle(get()));
 }
 
 bool Statement::reset(lua_State* L) {

@@ -1,6 +1,7 @@
 #include "sqlite/transitable.h"
 
 #include "sqlite/database.h"
+#include "sqlite/shared_cache.h"
 
 namespace qf::sqlite {
 namespace {
@@ -27,6 +28,7 @@ int collect(Transitable& self, lua_State*) {
 int close(Transitable& self, lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 1, "lua_gettop( L ) == 1");
     if (!self.connection) return 0;
+    checkCacheIsFree(L, self.connection.get());
     if (const auto failure = closeConnection(self, "explicit close")) HxLua_errorText(L, "%s", failure->c_str());
     return 0;
 }

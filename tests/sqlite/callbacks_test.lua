@@ -8,6 +8,8 @@ local Tests = {}
 local kInUse = "Database is in use by a callback"
 local kCanceled = "<<<SQLite operation canceled by user>>>"
 local kLongQuery = "SELECT count(*) FROM (" .. Sql.counting(1000) .. ")"
+-- Ample for a slow build to start a process, and short of the test's own limit: a call that waits for ever fails here.
+local kHangSeconds = 10
 
 -- Installs every kind of handler, or only the hook, and gives the list of their calls.
 local function listen(db, withHandlers)
@@ -136,6 +138,24 @@ function Tests.testTheCommitHookCannotUseItsConnection(t)
     count:bind(1, 0)
     Check.equal({ calls, db:getAutoCommit(), count:gatherArray() }, { 1, true, { 1 } })
     count:finalize()
+end
+
+-- Objects on one file share its cache, which a database holds while its callback runs: from there, any other way to
+-- that file would wait for this very thread. Each case runs in a process of its own, which a hang cannot outlive.
+function Tests.testACallbackCannotReachItsFileByAnotherWay(t)
+    local folder = Check.tempFolder(t)
+    for _, setter in ipairs { "setCommitHook", "setProgressCallback" } do
+        for _, case in ipairs {
+            { "exec", kInUse }, { "prepare", kInUse }, { "onlineBackup", kInUse }, { "open", kInUse },
+            { "step", kInUse }, { "left", kInUse }, { "close", kInUse }, { "attached", kInUse }, { "elsewhere", "none" },
+        } do
+            local call, expected = unpack(case)
+            local path = ("%s/%s-%s.db"):format(folder, setter, call)
+            local output, code = Check.run("timeout", kHangSeconds, os.getenv("QFHOST"), "same_file.lua", path, setter, call)
+            Check.equal({ output, code }, { expected .. "\n", 0 }, setter .. " " .. call)
+            Check.equal(Sql.column(Sql.open(t, path), "SELECT a FROM p"), { 1 }, setter .. " " .. call)
+        end
+    end
 end
 
 function Tests.testCallbacksMayReplaceThemselvesButNotEndTheWork(t)

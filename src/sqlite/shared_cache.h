@@ -1,0 +1,38 @@
+// Connections to one file share its cache, which SQLite holds while it calls back, and which it does not let the
+// holding thread take twice.
+
+#pragma once
+
+#include <string>
+
+#include "core/lua/binding/call.h"
+#include "sqlite/handles.h"
+
+namespace qf::sqlite {
+
+/// Marks the connection's files as held by this thread for as long as it lives: live one around each commit hook and
+/// progress callback.
+class [[nodiscard]] CacheHold {
+public:
+    explicit CacheHold(sqlite3* connection);
+    CacheHold(const CacheHold&) = delete;
+    CacheHold& operator=(const CacheHold&) = delete;
+    ~CacheHold();
+
+    /// Whether a hold of this thread, but for `except`'s, covers the file, given by its full name.
+    static bool covers(const char* file, sqlite3* except);
+
+private:
+    sqlite3* const connection_;
+    const CacheHold* const outer_;
+};
+
+/// Raises "in use by a callback" when a callback further up this thread's stack holds the cache of one of the
+/// connection's files: the connection would wait for that thread, which is this one. A null connection, and the
+/// callback's own, pass; so do all on other threads, which wait until the callback is over.
+void checkCacheIsFree(lua_State* L, sqlite3* connection);
+
+/// The same for a file about to be opened, given as SQLite's file name.
+void checkFileIsFree(lua_State* L, const std::string& systemPath);
+
+}  // namespace qf::sqlite
