@@ -39,8 +39,9 @@ int daysInMonth(int year, int month);
 struct ZoneState {
     /// Seconds east of UTC.
     int offset = 0;
-    /// Whether the offset is above the zone's standard one: the lowest on either side of that local year's changes
-    /// between daylight saving and standard time. Never in a year without such a change.
+    /// The zone record's daylight flag, turned round where the zone's daylight saving is negative (Ireland's winter,
+    /// Morocco's Ramadan): where, at the changes of that flag nearest the moment on both sides, the side it calls
+    /// daylight saving has the lower offset. Changes more than a year away are not looked for.
     bool daylightSaving = false;
 };
 

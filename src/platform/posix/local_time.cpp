@@ -1,6 +1,5 @@
 #include "platform/local_time.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -32,6 +31,99 @@ std::optional<Rule> ruleWhileLocked(int64_t moment) {
     tm fields{};
     if (!localtime_r(&time, &fields)) return std::nullopt;
     return Rule{static_cast<int>(fields.tm_gmtoff), fields.tm_isdst > 0};
+}
+
+/// A change of the zone's daylight flag: the rules on either side, and the first moment of the later one.
+struct Flip {
+    int64_t moment;
+    Rule before;
+    Rule after;
+};
+
+/// The caller holds `zoneMutex`. The flags at `early` and `late` differ.
+std::optional<Flip> flipWhileLocked(int64_t early, Rule earlyRule, int64_t late, Rule lateRule) {
+    while (late - early > 1) {
+        const int64_t middle = early + (late - early) / 2;
+        const auto rule = ruleWhileLocked(middle);
+        if (!rule) return std::nullopt;
+        if (rule->daylight == earlyRule.daylight) {
+            early = middle, earlyRule = *rule;
+        } else {
+            late = middle, lateRule = *rule;
+        }
+    }
+    return Flip{late, earlyRule, lateRule};
+}
+
+/// Shorter than any spell of daylight saving or standard time in the zone records but a handful of a few days, which
+/// the search passes over only when one falls whole between two of its samples.
+constexpr int64_t kFlipSearchStep = 7 * int64_t{kSecondsPerDay};
+/// A year and a week either side of the moment: every zone whose daylight saving is negative changes its flag at least
+/// once a year.
+constexpr int kFlipSearchSteps = 53;
+
+/// Looks for the nearest change of the daylight flag on one side of a moment, a week further out at each step. The
+/// caller holds `zoneMutex`.
+class FlipSearch {
+public:
+    FlipSearch(int64_t moment, Rule now, int64_t direction)
+        : moment_(moment), now_(now), inner_(now), direction_(direction) {}
+
+    /// Whether the change was found, or cannot be within reach.
+    bool isOver() const { return over_; }
+
+    /// The change, if it falls within the next week out.
+    std::optional<Flip> step() {
+        ++steps_;
+        const int64_t outer = moment_ + direction_ * steps_ * kFlipSearchStep;
+        const auto rule = ruleWhileLocked(outer);
+        over_ = !rule || steps_ == kFlipSearchSteps;
+        if (!rule) return std::nullopt;
+        if (rule->daylight == now_.daylight) {
+            inner_ = *rule;
+            return std::nullopt;
+        }
+        over_ = true;
+        const int64_t inner = outer - direction_ * kFlipSearchStep;
+        return direction_ < 0 ? flipWhileLocked(outer, *rule, inner, inner_)
+                              : flipWhileLocked(inner, inner_, outer, *rule);
+    }
+
+private:
+    int64_t moment_;
+    Rule now_;
+    Rule inner_;
+    int64_t direction_;
+    int steps_ = 0;
+    bool over_ = false;
+};
+
+/// Whether the side of `flip` that the flag calls daylight saving has the lower offset.
+bool lowersTheClock(const Flip& flip) {
+    const Rule& daylight = flip.before.daylight ? flip.before : flip.after;
+    const Rule& standard = flip.before.daylight ? flip.after : flip.before;
+    return daylight.offset < standard.offset;
+}
+
+/// Whether the zone's daylight saving is negative at `moment`, whose rule is `now`: whether, at the nearest changes of
+/// its daylight flag before and after, the side that the flag calls daylight saving has the lower offset. One change
+/// alone does not tell: where standard time moved as the flag flipped (Kyiv's MSK to CEST in 1941, Prague's CET to
+/// winter GMT in 1946), the daylight side is the lower one there, and the higher one at the spell's other end.
+/// The caller holds `zoneMutex`.
+bool isNegativeWhileLocked(int64_t moment, Rule now) {
+    // Both sides a week at a time, so that a zone with an ordinary daylight saving is told by its nearest change.
+    FlipSearch sides[] = {{moment, now, -1}, {moment, now, 1}};
+    int lowering = 0;
+    while (!sides[0].isOver() || !sides[1].isOver()) {
+        for (FlipSearch& side : sides) {
+            if (side.isOver()) continue;
+            const auto flip = side.step();
+            if (flip && !lowersTheClock(*flip)) return false;
+            if (flip && ++lowering == 2) return true;
+            if (!flip && side.isOver()) return false;
+        }
+    }
+    return false;
 }
 
 chrono::sys_days dayOf(const CivilTime& time) {
@@ -75,23 +167,7 @@ std::optional<ZoneState> zoneAt(int64_t moment) {
     tzset();
     const auto now = ruleWhileLocked(moment);
     if (!now) return std::nullopt;
-    // Some zones' rules call winter the exception (Ireland's do), so their flag cannot say which hour people call
-    // daylight saving; but wherever the offset changes with the flag, the lower side is standard time. A change of
-    // offset that keeps the flag moves standard time itself. A sample a day finds every change of the year.
-    const int year = CivilTime::inUtc(moment + now->offset).year;
-    const int64_t firstNoon = CivilTime{year, 1, 1, 12, 0, 0}.momentInUtc() - now->offset;
-    const int days = daysInMonth(year, 2) == 29 ? 366 : 365;
-    std::optional<int> standard;
-    std::optional<Rule> previous;
-    for (int day = 0; day < days; ++day) {
-        const auto rule = ruleWhileLocked(firstNoon + int64_t{day} * kSecondsPerDay);
-        if (rule && previous && rule->offset != previous->offset && rule->daylight != previous->daylight) {
-            const int lower = std::min(rule->offset, previous->offset);
-            standard = std::min(standard.value_or(lower), lower);
-        }
-        previous = rule;
-    }
-    return ZoneState{now->offset, standard && now->offset > *standard};
+    return ZoneState{now->offset, now->daylight != isNegativeWhileLocked(moment, *now)};
 }
 
 std::optional<int> zoneOffsetAt(int64_t moment) {

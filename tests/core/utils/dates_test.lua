@@ -75,8 +75,8 @@ function Tests.testThePresentZone()
     local expression = "Date.timeZoneInIso8601Format(), Date.timeZoneAdjustmentInSeconds()"
     Check.equal(evaluate("TZ=UTC", expression), "+00:00|0|false")
     Check.equal(evaluate("TZ=XXX3:30", expression), "-03:30|-12600|false")
-    -- Daylight saving all year round changes nothing, so it is the standard time.
-    Check.equal(evaluate("TZ=XXX-1YYY,0/0,J365/25", expression), "+02:00|7200|false")
+    -- Daylight saving all year round is what the zone says it is.
+    Check.equal(evaluate("TZ=XXX-1YYY,0/0,J365/25", expression), "+02:00|7200|true")
 end
 
 for _, zone in ipairs { "America/New_York", "Australia/Lord_Howe", "America/St_Johns" } do
