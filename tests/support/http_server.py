@@ -122,15 +122,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         names = ["X-Long"] if int(count) == 1 else [f"X-Long-{i}" for i in range(int(count))]
         self.reply(b"", 200, {name: "a" * (int(n) - len(name) - len(": \r\n")) for name in names})
 
-    def serve_head_of(self, size):
-        """A head of exactly `size` bytes, status line and blank line included, and no body."""
-        head = b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n"
-        filler, index = int(size) - len(head) - 2, 0
+    def serve_head_of(self, size, body=0, interim=""):
+        """Heads of exactly `size` bytes in all, status lines and blank lines included: a bare interim one if asked,
+        then the final one, which `body` bytes follow."""
+        first = b"HTTP/1.1 100 Continue\r\n\r\n" if interim else b""
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n" % int(body)
+        filler, index = int(size) - len(first) - len(head) - 2, 0
         while filler > 0:
             name = b"X-Fill-%d: " % index
             line = name + b"a" * max(0, min(60000, filler) - len(name) - 2) + b"\r\n"
             head, filler, index = head + line, filler - len(line), index + 1
-        self.wfile.write(head + b"\r\n")
+        self.wfile.write(first + head + b"\r\n" + pattern(int(body)))
+        self.close_connection = True
+
+    def serve_long_status(self, n):
+        """A status line of n bytes, its line break included."""
+        line = b"HTTP/1.1 200 " + b"a" * (int(n) - len("HTTP/1.1 200 \r\n"))
+        self.wfile.write(line + b"\r\nContent-Length: 0\r\n\r\n")
         self.close_connection = True
 
     def serve_raw(self, text, then="close"):

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <concepts>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -50,6 +51,17 @@ Value info(CURL* easy, CURLINFO what) {
     Value value{};
     curl_easy_getinfo(easy, what, &value);
     return value;
+}
+
+/// libcurl refuses a response whose heads add up to more than this: its interim ones, and a proxy's answer to CONNECT,
+/// count too.
+constexpr size_t kLongestHeads = 300 << 10;
+
+/// Whether libcurl is to refuse the response for the line of `length` bytes that it is passing to the header callback.
+/// It counts a line only once the callback has taken it, and so passes on a blank line that takes a head past the
+/// limit before it refuses the head.
+inline bool headsPassLimitWith(CURL* easy, size_t length) {
+    return static_cast<size_t>(info<long>(easy, CURLINFO_HEADER_SIZE)) + length > kLongestHeads;
 }
 
 /// HTTP/1.1, no signals, and no waiting for the name lookup of a transfer that has been given up.

@@ -13,6 +13,9 @@ local function lateFailure(code) return { kinds = "header error", status = "200"
 
 local kPartOfABody = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"
 local kImpatient = { timeout = 2 }
+local kHead = { requestMethod = "HEAD" }
+local kOverlongLine = failure("27", "A line of the response's head has 102400 bytes or more")
+local kOverlongHeads = failure("56")
 
 -- Made only when it is sent: the top level of a test file runs twice, and has little time.
 local function moreThanSocketsHold() return pattern(16e6) end
@@ -73,14 +76,21 @@ local cases = {
     notHttp = { raw("220 mail ready\r\n\r\n"), native = failure("12152"), curl = failure("1") },
     -- Lengths with the line break.
     longestHeaderLine = { url("long_header", { n = 102399 }), native = answer("200", ""), curl = answer("200", nil) },
-    overlongHeaderLine = {
-        url("long_header", { n = 102400 }), native = failure("12152"),
-        curl = failure("27", "A line of the response's head has 102400 bytes or more"),
+    overlongHeaderLine = { url("long_header", { n = 102400 }), native = failure("12152"), curl = kOverlongLine },
+    overlongStatusLine = { url("long_status", { n = 200000 }), native = failure("12152"), curl = kOverlongLine },
+    overlongStatusLineOfHead = {
+        url("long_status", { n = 200000 }), kHead, native = failure("12152"), curl = kOverlongLine,
     },
     overlongHead = { url("long_header", { n = 90000, count = 4 }), native = failure("12152"), curl = failure("56") },
-    -- libcurl's limit, which its blank line can pass after the head is complete.
-    longestHead = { url("head_of", { size = 307200 }), native = answer("200", ""), curl = answer("200", nil) },
-    overlongByItsBlankLine = { url("head_of", { size = 307201 }), native = lateFailure("12152"), curl = lateFailure("56") },
+    -- libcurl's limit on the heads of a response, which it applies to a line only after passing the line on.
+    longestHead = { url("head_of", { size = 307200, body = 9 }), both = answer("200", pattern(9)) },
+    overlongByItsBlankLine = { url("head_of", { size = 307201 }), native = failure("12152"), curl = kOverlongHeads },
+    overlongByItsBlankLineOfHead = {
+        url("head_of", { size = 307201 }), kHead, native = failure("12152"), curl = kOverlongHeads,
+    },
+    overlongWithAnInterimHead = {
+        url("head_of", { size = 307201, interim = "yes" }), native = failure("12152"), curl = kOverlongHeads,
+    },
     cutInTheHead = { raw("HTTP/1.1 200 OK\r\nA: b\r\n"), native = failure("12030"), curl = failure("18") },
     cutInTheBody = { raw(kPartOfABody), native = lateFailure("12030"), curl = lateFailure("18") },
     stalledBeforeTheHead = { raw("", "stall"), kImpatient, native = failure("12002"), curl = failure("28") },

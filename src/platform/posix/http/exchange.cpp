@@ -175,7 +175,9 @@ size_t HttpExchange::acceptHeaderLine(std::span<uint8_t> line) {
 
     const std::string_view text(reinterpret_cast<const char*>(line.data()), line.size());
     arrivingHead_ += text;
-    if (arrivingHead_.size() > kLongestHead) {
+    // libcurl refuses heads that a line takes past its limit only after passing that line on, the blank line too.
+    // Refused here, such a head is never taken for complete, and its failure needs no text of libcurl's.
+    if (arrivingHead_.size() > kLongestHead || curl::headsPassLimitWith(easy_, line.size())) {
         stoppedWith_ = HttpError::invalidResponse;
     } else if (text == "\r\n" || text == "\n") {
         completeHead();
@@ -231,9 +233,9 @@ std::error_code HttpExchange::explain(CURLcode result) {
     // libcurl takes a connection that ends within the head for a success.
     const bool headWasCut = !headIsFinal_ && (head_.status != kProxyAuthenticationRequired || !arrivingHead_.empty());
     if (result == CURLE_OK) return headWasCut ? HttpError::connectionLost : std::error_code();
-    // libcurl reports a header line longer than it takes as a want of memory, and a head longer than it takes as a
-    // failure to receive, which only its text tells from a connection's. It may refuse the head after passing on its
-    // blank line, when the head already counts as complete here.
+    // libcurl reports a header line longer than it takes as a want of memory. Heads longer than it takes are refused
+    // before it sees that, unless it counts them otherwise; then it reports a failure to receive, which only its text
+    // tells from a connection's.
     if (result == CURLE_OUT_OF_MEMORY && !headIsFinal_) return HttpError::invalidResponse;
     if (result == CURLE_RECV_ERROR && std::string_view(errorText_).starts_with(kHeadTooLong)) {
         return HttpError::invalidResponse;

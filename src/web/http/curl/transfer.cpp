@@ -174,11 +174,21 @@ private:
         if (line.find(':') != std::string_view::npos) headerLines_ += line;
         if (line.starts_with("HTTP/")) withinHead_ = true;
         if (line == "\r\n" || line == "\n") withinHead_ = false;
-        if (line == "\r\n" && !headerLines_.empty()) processHeaders();
+        if (line == "\r\n" && !headerLines_.empty()) {
+            // libcurl refuses a head that its blank line takes past the limit only once this has returned. Should it
+            // go on all the same, the body or the end shows that it took the head.
+            headIsHeld_ = curl::headsPassLimitWith(easy_.get(), line.size());
+            if (!headIsHeld_) processHeaders();
+        }
         return bytes.size();
     }
 
+    void releaseHeldHead() {
+        if (std::exchange(headIsHeld_, false)) processHeaders();
+    }
+
     size_t acceptBody(std::span<uint8_t> bytes) {
+        releaseHeldHead();
         if (!received_.append(bytes)) failure_ = CURLE_OUT_OF_MEMORY;
         return bytes.size();
     }
@@ -212,11 +222,15 @@ private:
 
     CURLcode perform() {
         const CURLcode result = curl_easy_perform(easy_.get());
+        if (result == CURLE_OK) releaseHeldHead();
         // libcurl takes a connection that ends within the head for a success.
         if (result == CURLE_OK && withinHead_) failure_ = CURLE_PARTIAL_FILE;
         // libcurl refuses a header line of its cap or more, line break included, as a want of memory, and says
-        // nothing more.
-        if (result == CURLE_OUT_OF_MEMORY && withinHead_ && errorText_[0] == '\0') {
+        // nothing of it: any text is an earlier attempt's, on a kept connection that had been closed. A status line
+        // that it refuses never reaches the header callback, so what tells such a refusal is a request that was sent
+        // and has had no body yet.
+        if (result == CURLE_OUT_OF_MEMORY && received_.size() == 0 &&
+            curl::info<long>(easy_.get(), CURLINFO_REQUEST_SIZE) > 0) {
             std::snprintf(errorText_, sizeof errorText_, "A line of the response's head has %d bytes or more",
                           CURL_MAX_HTTP_HEADER);
         }
@@ -254,6 +268,8 @@ private:
     uint64_t readPosition_ = 0;
     std::string headerLines_;
     bool withinHead_ = false;
+    /// Set when the head's lines are kept back until libcurl shows that it takes them.
+    bool headIsHeld_ = false;
     ResponseBody received_;
     /// A failure that libcurl does not know of.
     CURLcode failure_ = CURLE_OK;
