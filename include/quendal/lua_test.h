@@ -95,9 +95,10 @@ public:
     ~QFLuaTestFileAnalyzer();
 
     /**
-     * Loads the file in the universe that all analyzers share, and waits up to 12 seconds for that. A universe still
-     * loading by then is left to itself, and later analyses use a new one. Analyses on several threads take turns, so
-     * one may wait for another's 12 seconds before its own begin.
+     * Loads the file in the universe that all analyzers share, and waits up to 12 seconds for that. By then the Lua
+     * code of a file still loading is stopped, in coroutines too, and later analyses use a new universe. The old one
+     * closes once no analyzer holds it: each holds the universe of its last analysis, or of its making. Analyses on
+     * several threads take turns, so one may wait for another's 12 seconds before its own begin.
      */
     void AnalyzeTestFile(const char* path);
 

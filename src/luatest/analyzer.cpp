@@ -4,6 +4,7 @@
 #include "core/threading/processor_registry.h"
 #include "core/threading/selector.h"
 #include "luatest/errand.h"
+#include "luatest/interruption.h"
 #include "luatest/loader.h"
 #include "luatest/test_names.h"
 
@@ -40,9 +41,11 @@ QFLuaTestAnalysisRecord readTestNames(lua_State* L, const std::vector<std::strin
     return record;
 }
 
-/// A processor that is still loading a file when the analysis gives up may never finish it. It keeps running what it
-/// has, but gives its id to a fresh processor, so that the next file does not wait behind it.
-void abandon(StrongProcessor& processor) {
+/// A processor that is still loading a file when the analysis gives up may never finish it. Its Lua code is stopped, so
+/// that it ends, lets go of the processor and so closes the universe; what the errand found is dropped. The processor
+/// gives its id to a fresh one at once, so that the next file does not wait behind code in C that may still run.
+void abandon(StrongProcessor& processor, Interruption& analysis) {
+    analysis.stop();
     unregisterProcessor(selector(kAnalyzerId), processor.get());
     processor = nullptr;
 }
@@ -55,13 +58,15 @@ QFLuaTestAnalysisRecord analyze(StrongProcessor& processor, const std::string& p
     // Another analyzer may have abandoned the one held here.
     processor = processorForId(kAnalyzerId);
     const auto record = std::make_shared<QFLuaTestAnalysisRecord>(failedAnalysis(nullptr));
+    const auto interruption = std::make_shared<Interruption>();
     // One errand does both, so that no other analyzer's file can be loaded in between.
     const std::future<bool> analysis = runOn(processor, [=](lua_State* L) {
+        const Interruption::Scope stoppable(*interruption, L);
         loadTestFile(L, path.c_str());
         *record = readTestNames(L, suites);
     });
     if (analysis.wait_for(kAnalysisTimeout) == std::future_status::ready) return std::move(*record);
-    abandon(processor);
+    abandon(processor, *interruption);
     return {.errorMessage =
                 "Suite parsing has timed out after " + std::to_string(kAnalysisTimeout.count()) + " seconds."};
 }

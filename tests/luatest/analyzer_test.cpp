@@ -1,5 +1,4 @@
-// An analysis that never ends, as a native host that keeps its analyzers sees it. Its own process: the abandoned
-// universe goes on spinning until the process ends.
+// An analysis that never ends, as a native host that keeps its analyzers sees it.
 
 #include <gtest/gtest.h>
 #include <hx/universe.h>

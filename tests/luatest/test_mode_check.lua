@@ -95,13 +95,15 @@ ok    testB_testNightly
 2 passed, 4 failed
 ]])
 
--- A file that never finishes loading keeps its analyzer busy for good; the next file gets another one.
-expect({ "fixtures/Hang.lua", "fixtures/Clean.lua" }, 1, [[
+-- Files that never finish loading are given up, and stop; the next file is listed elsewhere, in a quiet process.
+expect({ "fixtures/Hang.lua", "fixtures/Stubborn.lua", "fixtures/Quiet.lua" }, 1, [[
 fixtures/Hang.lua
 FAIL  fixtures/Hang.lua
         Suite parsing has timed out after 12 seconds.
-fixtures/Clean.lua
-ok    testA
-ok    testB_testNightly
-2 passed, 1 failed
+fixtures/Stubborn.lua
+FAIL  fixtures/Stubborn.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+1 passed, 2 failed
 ]])
