@@ -44,6 +44,16 @@ inline void requireSound(const XMP_Node& node) {
     }
 }
 
+/// What setters keep, though a packet may not: every item of alt-text is a simple text with a language.
+inline void requireLangItems(const XMP_Node& node) {
+    for (const OwnedNode& qualifier : node.qualifiers) requireLangItems(*qualifier);
+    for (const OwnedNode& child : node.children) {
+        const bool isText = child->isSimple() && child->language();
+        require(!node.has(kXMP_PropArrayIsAltText) || isText, "an item of alt-text is a text in a language");
+        requireLangItems(*child);
+    }
+}
+
 inline void requireSound(const XMPMeta& meta) {
     for (const OwnedNode& schema : meta.tree.children) {
         require(!schema->children.empty(), "no schema is empty");

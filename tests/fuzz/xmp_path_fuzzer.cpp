@@ -1,5 +1,5 @@
 // Each line of the input is a letter that chooses an operation, a path, and after a tab a value. An operation that
-// fails must change nothing.
+// fails must change nothing, and what the operations make must be writable.
 
 #include "fuzz/xmp_checks.h"
 #include "xmp/core/standard_namespaces.h"
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string before = dump(meta);
         if (apply(meta, command.front(), command.substr(1), line).error) require(dump(meta) == before, "unchanged");
         requireSound(meta);
+        requireLangItems(meta.tree);
     }
-    succeeds([&] { meta.SerializeToBuffer(); });
+    require(succeeds([&] { meta.SerializeToBuffer(); }), "what setters make can be written");
     return 0;
 }

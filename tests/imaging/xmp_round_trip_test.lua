@@ -1,6 +1,8 @@
 -- Whatever a setter accepts must come back from the packet that the object writes. Objects are built by random calls,
--- with names and values drawn from all of Unicode and from the names that RDF and XML use for themselves. Set
--- XMP_ROUND_TRIP_SEED to replay a run; each run prints the seed that it used.
+-- with names and values drawn from all of Unicode and from the names that RDF and XML use for themselves, and shapes
+-- of every kind: structs, arrays of structs, alt-text, qualifiers on items. Calls are often aimed at a node of another
+-- form than they make, so that setters must refuse what a packet could not carry. Set XMP_ROUND_TRIP_SEED to replay a
+-- run; each run prints the seed that it used.
 
 local Check = require "Check"
 local Xmp = require "QFXmpImp"
@@ -11,11 +13,13 @@ local T = "urn:test/"
 local WIDE = "urn:test/wide/"
 local RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
 local XML = "http://www.w3.org/XML/1998/namespace"
+-- A packet reads this namespace as Dublin Core.
+local OLD_DC = "http://purl.org/dc/1.1/"
 
 local kTrees = 1000
 local kMostCalls = 12
 
-local kSchemas = { T, WIDE, RDF, XML }
+local kSchemas = { T, WIDE, RDF, XML, T, WIDE, T, WIDE, OLD_DC }
 local kOwnNames = {
     "RDF", "Description", "about", "ID", "nodeID", "parseType", "resource", "datatype", "li", "value", "bagID",
     "aboutEach", "aboutEachPrefix", "type", "_1", "Seq", "Bag", "Alt", "first", "lang", "space",
@@ -57,8 +61,11 @@ local function text(longest)
     return table.concat(pieces)
 end
 
+-- Plain names now and then, so that trees grow deep enough to have shapes.
 local function localName()
-    if math.random(3) == 1 then return choose(kOwnNames) end
+    local kind = math.random(4)
+    if kind == 1 then return choose(kOwnNames) end
+    if kind == 2 then return "n" .. math.random(4) end
     local pieces = {}
     for i = 1, math.random(3) do pieces[i] = character() end
     return table.concat(pieces)
@@ -66,8 +73,8 @@ end
 
 ------------------------------------------------------------------------------------------------------- Building trees
 
--- An object, and the nodes that its calls made, each with the form that the builder gave it: "simple", "qualifier",
--- "item", "struct", "array", "altText" or "langItem". The items of alt-text are only ever given values and qualifiers.
+-- An object, and the nodes that its calls made, each with the form that the object gives it: "simple", "qualifier",
+-- "item", "langItem" (an item with a language), "struct", "array" or "altText".
 local Builder = {}
 Builder.__index = Builder
 
@@ -83,25 +90,15 @@ local function isAtOrBelow(node, schema, path)
     return node.path:sub(1, #path) == path and (after == "" or after == "/" or after == "[")
 end
 
--- A node that takes another form loses what was below it.
-function Builder:record(schema, path, form)
-    if self:formOf(schema, path) == form then return end
+-- The array that holds the item at this path, if it names an item.
+local function arrayOf(path)
+    return path:match "^(.+)%[%d+%]$" or path:match "^(.+)%[last%(%)%]$"
+end
+
+function Builder:forget(schema, path)
     for i = #self.nodes, 1, -1 do
         if isAtOrBelow(self.nodes[i], schema, path) then table.remove(self.nodes, i) end
     end
-    self.nodes[#self.nodes + 1] = { schema = schema, path = path, form = form }
-end
-
--- One of the nodes of these forms, or nil now and then and when there is none: the call then names a new property.
-function Builder:pick(...)
-    local forms, candidates = { ... }, {}
-    for _, node in ipairs(self.nodes) do
-        for _, form in ipairs(forms) do
-            if node.form == form then candidates[#candidates + 1] = node end
-        end
-    end
-    if #candidates == 0 or math.random(3) == 1 then return nil end
-    return choose(candidates)
 end
 
 function Builder:formOf(schema, path)
@@ -110,8 +107,54 @@ function Builder:formOf(schema, path)
     end
 end
 
--- A property that none of the calls has made yet. Adding to what is there is the business of `pick`, which knows its
--- form: an item without a language would spoil an alt-text array.
+-- A node that takes another form loses what was below it.
+function Builder:record(schema, path, form)
+    if self:formOf(schema, path) == form then return end
+    self:forget(schema, path)
+    self.nodes[#self.nodes + 1] = { schema = schema, path = path, form = form }
+end
+
+-- The form of a node as the object has it, or nil when it is absent.
+function Builder:probe(schema, path)
+    local xmp = self.xmp
+    if xmp:_hasProperty(schema, path) ~= true then return nil end
+    if xmp:_countArrayItems(schema, path) then
+        return xmp:_getLocalizedText(schema, path) ~= false and "altText" or "array"
+    end
+    if xmp:_getStringList(schema, path) == false then return "struct" end
+    if path:match "/%?[^/%[]+$" then return "qualifier" end
+    if arrayOf(path) then return xmp:_get(schema, path .. "/?xml:lang") and "langItem" or "item" end
+    return "simple"
+end
+
+-- Takes note of what a call did at a path: the node's new form, and the items of an array, which may have moved.
+function Builder:settle(schema, path)
+    local array = arrayOf(path)
+    if array then return self:settle(schema, array) end
+    local form = self:probe(schema, path)
+    if not form then return self:forget(schema, path) end
+    self:record(schema, path, form)
+    if form ~= "array" and form ~= "altText" then return end
+    for i = 1, self.xmp:_countArrayItems(schema, path) do
+        local item = path .. "[" .. i .. "]"
+        self:record(schema, item, self:probe(schema, item))
+        if self:formOf(schema, item) == "langItem" then self:record(schema, item .. "/?xml:lang", "qualifier") end
+    end
+end
+
+-- One of the nodes of these forms, of any form when none is given, or nil now and then and when there is none.
+function Builder:pick(...)
+    local forms, candidates = { ... }, {}
+    for _, node in ipairs(self.nodes) do
+        local wanted = #forms == 0
+        for _, form in ipairs(forms) do wanted = wanted or node.form == form end
+        if wanted then candidates[#candidates + 1] = node end
+    end
+    if #candidates == 0 or math.random(3) == 1 then return nil end
+    return choose(candidates)
+end
+
+-- A property that none of the calls has made yet.
 function Builder:newProperty()
     local schema, name
     repeat
@@ -120,10 +163,22 @@ function Builder:newProperty()
     return schema, name
 end
 
--- A node of the form asked for, a new field of a struct, or a new property.
-function Builder:target(form)
-    local node = self:pick(form, "struct")
-    if node and node.form == form then return node.schema, node.path end
+-- Mostly a node of the forms asked for, a new field of a struct, or a new property. Now and then any node, or the item
+-- just past the end of an array, whatever a call makes there.
+function Builder:target(...)
+    local chance = math.random(5)
+    if chance == 1 then
+        local node = self:pick()
+        if node then return node.schema, node.path end
+    elseif chance == 2 then
+        local array = self:pick("array", "altText")
+        if array then
+            local count = self.xmp:_countArrayItems(array.schema, array.path) or 0
+            return array.schema, array.path .. "[" .. (math.random(2) == 1 and count + 1 or "last()") .. "]"
+        end
+    end
+    local node = self:pick("struct", ...)
+    if node and node.form ~= "struct" or node and math.random(2) == 1 then return node.schema, node.path end
     if node then
         local path = self.xmp:_composeStructFieldPath(node.schema, node.path, choose(kSchemas), localName())
         if path and not self:formOf(node.schema, path) then return node.schema, path end
@@ -150,13 +205,15 @@ end
 -- How many calls of each setter succeeded: a test of refusals alone would prove nothing.
 local accepted = {}
 
--- Makes a call. When it succeeds the packet must bring the object back, and otherwise the object must be as it was.
-function Builder:call(method, ...)
-    self.calls[#self.calls + 1] = method .. "(" .. shown(pack(...)) .. ")"
+-- Makes a call at a path. When it succeeds the packet must bring the object back, and otherwise the object must be as
+-- it was.
+function Builder:call(method, schema, path, ...)
+    self.calls[#self.calls + 1] = method .. "(" .. shown(pack(schema, path, ...)) .. ")"
 
-    local succeeded = self.xmp[method](self.xmp, ...) ~= false
+    local succeeded = self.xmp[method](self.xmp, schema, path, ...) ~= false
     accepted[method] = (accepted[method] or 0) + (succeeded and 1 or 0)
     if succeeded then
+        self:settle(schema, path)
         self:checkRoundTrip()
     else
         self.calls[#self.calls] = self.calls[#self.calls] .. " refused"
@@ -188,74 +245,81 @@ function Builder:checkRoundTrip()
     equal(sortedLines(copy:_serialize()), sortedLines(packet), self:describe())
     for _, node in ipairs(self.nodes) do
         local label = self:describe() .. "\nat " .. node.path
-        equal(pack(copy:_get(node.schema, node.path)), pack(self.xmp:_get(node.schema, node.path)), label)
+        local function same(method, ...)
+            equal(pack(copy[method](copy, node.schema, node.path, ...)), pack(self.xmp[method](self.xmp, node.schema,
+                node.path, ...)), label)
+        end
+        same "_get"
         if node.form == "array" or node.form == "altText" then
-            local count = self.xmp:_countArrayItems(node.schema, node.path)
-            equal(copy:_countArrayItems(node.schema, node.path), count, label)
+            same "_countArrayItems"
+            same("_getLocalizedText", "en", "en-US")
         end
     end
 end
 
--- The items of an array, and the languages of alt-text items.
-function Builder:recordItems(schema, path, form)
-    for i = 1, self.xmp:_countArrayItems(schema, path) do
-        local item = path .. "[" .. i .. "]"
-        self:record(schema, item, form)
-        if form == "langItem" then self:record(schema, item .. "/?xml:lang", "qualifier") end
-    end
+local function languages()
+    local generic = math.random(4) == 1 and text(3) or choose(kGenericLanguages)
+    return generic, math.random(4) == 1 and text(4) or choose(kSpecificLanguages)
+end
+
+local function list()
+    local values = {}
+    for i = 1, math.random(3) do values[i] = text(4) end
+    return values
 end
 
 local kSteps = {
     function(builder) -- a value
-        local node = builder:pick("simple", "qualifier", "item", "langItem")
-        local schema, path = builder:newProperty()
-        if node then schema, path = node.schema, node.path end
-        if builder:call("_set", schema, path, text(6)) then
-            builder:record(schema, path, node and node.form or "simple")
-        end
+        local schema, path = builder:target("simple", "qualifier", "item", "langItem")
+        builder:call("_set", schema, path, text(6))
     end,
     function(builder) -- a qualifier
-        local node = builder:pick("simple", "qualifier", "item", "langItem", "struct", "array", "altText")
+        local node = builder:pick()
         if not node then return end
-        local path = node.path .. "/?" .. choose { "t", "ü中", "rdf", "xml" } .. ":" .. localName()
-        if builder:call("_set", node.schema, path, text(4)) then builder:record(node.schema, path, "qualifier") end
+        local path = node.path .. "/?" .. choose { "t", "ü中", "rdf", "xml", "odc" } .. ":" .. localName()
+        builder:call("_set", node.schema, path, text(4))
     end,
     function(builder) -- a field
-        local node = builder:pick("struct", "item", "qualifier")
-        local schema, path = builder:newProperty()
-        if node then schema, path = node.schema, node.path end
+        local schema, path = builder:target("item", "qualifier")
         local fieldSchema, field = choose(kSchemas), localName()
         if builder:call("_setStruct", schema, path, fieldSchema, field, text(6)) then
-            builder:record(schema, path, "struct")
-            builder:record(schema, builder.xmp:_composeStructFieldPath(schema, path, fieldSchema, field), "simple")
+            builder:settle(schema, builder.xmp:_composeStructFieldPath(schema, path, fieldSchema, field))
         end
     end,
     function(builder) -- a text in one language
         local schema, path = builder:target("altText")
-        local generic = math.random(4) == 1 and text(3) or choose(kGenericLanguages)
-        local specific = math.random(4) == 1 and text(4) or choose(kSpecificLanguages)
-        if builder:call("_setLocalizedText", schema, path, generic, specific, text(6)) then
-            builder:record(schema, path, "altText")
-            builder:recordItems(schema, path, "langItem")
-        end
+        local generic, specific = languages()
+        builder:call("_setLocalizedText", schema, path, generic, specific, text(6))
     end,
     function(builder) -- a list
         local schema, path = builder:target("array")
-        local values = {}
-        for i = 1, math.random(3) do values[i] = text(4) end
-        if builder:call("_setStringList", schema, path, values, math.random(2) == 1) then
-            builder:record(schema, path, "array")
-            builder:recordItems(schema, path, "item")
-        end
+        builder:call("_setStringList", schema, path, list(), math.random(2) == 1)
     end,
-    function(builder) -- an item
-        local schema, path = builder:target("array")
+    function(builder) -- an item, of any form
+        local schema, path = builder:target("array", "altText")
         local isStruct = math.random(3) == 1
         local value = not isStruct and text(4) or nil
         if builder:call("_appendArrayItem", schema, path, value, math.random(2) == 1, isStruct) then
-            builder:record(schema, path, "array")
-            local last = builder.xmp:_countArrayItems(schema, path)
-            builder:record(schema, path .. "[" .. last .. "]", isStruct and "struct" or "item")
+            builder:settle(schema, path .. "[" .. builder.xmp:_countArrayItems(schema, path) .. "]")
+        end
+    end,
+    function(builder) -- a deletion
+        local way = math.random(5)
+        local node = way == 5 and builder:pick("array", "altText") or builder:pick()
+        if not node then return end
+        local schema, path = node.schema, node.path
+        if way == 1 then
+            builder:call("_set", schema, path)
+        elseif way == 2 then
+            builder:call("_setStruct", schema, path, choose(kSchemas), localName())
+        elseif way == 3 then
+            local generic, specific = languages()
+            builder:call("_setLocalizedText", schema, path, generic, specific)
+        elseif way == 4 then
+            builder:call("_setStringList", schema, path)
+        else
+            local count = builder.xmp:_countArrayItems(schema, path) or 0
+            builder:call("_deleteArrayItem", schema, path, math.random(-1, count + 1))
         end
     end,
 }
@@ -263,6 +327,7 @@ local kSteps = {
 function Tests.setUpClass()
     assert(Xmp.registerNamespace(T, "t"))
     assert(Xmp.registerNamespace(WIDE, "ü中"))
+    assert(Xmp.registerNamespace(OLD_DC, "odc"))
 end
 
 function Tests.testWhatIsSetComesBack()

@@ -115,9 +115,76 @@ function Tests.testLocalizedTextFallsBack()
     xmp:_setLocalizedText(T, "l", nil, nil, "x")
     equal(pack(xmp:_getLocalizedText(T, "l", "fr", "fr-CA")), pack("x", "x-default"))
     equal(pack(xmp:_getLocalizedText(T, "absent")), pack(nil, nil))
-    xmp:_appendArrayItem(T, "l", "no language")
-    equal(pack(xmp:_getLocalizedText(T, "l")),
-        failure("BadXPath", "getLocalizedText", "Alt-text array item has no language qualifier"))
+    equal(pack(objectWith("<t:l><rdf:Alt><rdf:li>plain</rdf:li></rdf:Alt></t:l>"):_getLocalizedText(T, "l")),
+        failure("BadXPath", "getLocalizedText", "Localized text array is not alt-text"))
+end
+
+function Tests.testAltTextItemsStayTextsInALanguage()
+    local xmp = Xmp.QFXmp()
+    assert(xmp:_setLocalizedText(T, "caption", "", "en-US", "Hello"))
+    local before = packetOf(xmp)
+    local notSimple, noLanguage = "Alt-text array item is not simple", "Alt-text array item has no language qualifier"
+    -- Each case: a method, its arguments after the schema, and the refusal. The array has two items.
+    for _, case in ipairs {
+        { "setStruct", { "caption[1]", T, "f", "v" }, notSimple },
+        { "setStringList", { "caption[2]", { "a" } }, notSimple },
+        { "setLocalizedText", { "caption[last()]", "", "de", "v" }, notSimple },
+        { "appendArrayItem", { "caption", nil, false, true }, notSimple },
+        { "appendArrayItem", { "caption", "plain" }, noLanguage },
+        { "set", { "caption[3]", "plain" }, noLanguage },
+        { "setStruct", { "caption[3]", T, "f", "v" }, noLanguage },
+        { "setLocalizedText", { "caption[3]", "", "de", "v" }, noLanguage },
+        { "set", { "caption[1]/?xml:lang" }, noLanguage },
+        { "setStruct", { "caption[2]/?xml:lang", T, "f" }, noLanguage },
+        { "setLocalizedText", { "caption[2]/?xml:lang", "", "de" }, noLanguage },
+    } do
+        equal(pack(xmp["_" .. case[1]](xmp, T, unpack(case[2], 1, 5))), failure("BadXPath", case[1], case[3]), case[1])
+        equal(packetOf(xmp), before, case[1])
+    end
+
+    -- An alias leads to the default item of dc:title.
+    local PDF = "http://ns.adobe.com/pdf/1.3/"
+    assert(xmp:_setLocalizedText(DC, "title", "", "de", "Titel"))
+    local withTitle = packetOf(xmp)
+    equal(pack(xmp:_setStruct(PDF, "Title", T, "f", "v")), failure("BadXPath", "setStruct", notSimple))
+    equal(pack(xmp:_setStringList(PDF, "Title", { "a" })), failure("BadXPath", "setStringList", notSimple))
+    equal(packetOf(xmp), withTitle)
+
+    -- What an item of alt-text may still be given.
+    assert(xmp:_set(T, "caption[2]", "Hi"))
+    assert(xmp:_set(T, "caption[2]/?t:q", "q"))
+    assert(xmp:_setStruct(T, "caption[2]/?t:q", T, "f", "v"))
+    assert(xmp:_set(T, "caption[2]/?xml:lang", "EN-gb"))
+    local copy = Xmp.QFXmp()
+    assert(copy:_parse(packetOf(xmp)))
+    for _, object in ipairs { xmp, copy } do
+        equal(pack(object:_getLocalizedText(T, "caption", "en", "en-US")), pack("Hi", "en-GB"))
+        equal(object:_getStruct(T, "caption[2]/?t:q", T, "f"), "v")
+    end
+end
+
+function Tests.testTheObsoleteDublinCoreNamespaceHoldsNothing()
+    -- A packet reads this namespace as Dublin Core, so what is set in it would come back there.
+    local OLD_DC = "http://purl.org/dc/1.1/"
+    equal(Xmp.registerNamespace(OLD_DC, "odc"), true)
+    local xmp = objectWith "<t:s t:f='1'/><t:p>v</t:p>"
+    local before = packetOf(xmp)
+    local refusal = "The obsolete Dublin Core namespace can't hold properties, fields or qualifiers"
+    for _, case in ipairs {
+        { "set", OLD_DC, "note", "kept" },
+        { "set", T, "p/?odc:q", "v" },
+        { "set", T, "s/odc:inner/t:f", "v" },
+        { "setStruct", T, "s", OLD_DC, "f", "v" },
+        { "setStruct", OLD_DC, "s", T, "f", "v" },
+        { "setLocalizedText", OLD_DC, "title", "", "de", "v" },
+        { "setStringList", OLD_DC, "list", { "a" } },
+        { "appendArrayItem", OLD_DC, "list", "a" },
+    } do
+        equal(pack(xmp["_" .. case[1]](xmp, unpack(case, 2, 7))), failure("BadSchema", case[1], refusal), case[1])
+    end
+    equal(packetOf(xmp), before)
+    equal(pack(xmp:_set(OLD_DC, "note")), pack(true))
+    equal(xmp:_get(OLD_DC, "note"), nil)
 end
 
 function Tests.testSettersReplaceAnotherForm()

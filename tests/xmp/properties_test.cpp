@@ -1,3 +1,4 @@
+#include "xmp/core/lookup.h"
 #include "xmp/trees.h"
 
 namespace qf::xmp::test {
@@ -98,6 +99,16 @@ TEST(Properties, AFailedSetterChangesNothing) {
     }
     expectRefusal(FAILURE_OF(meta.SetLocalizedText(kTest, "bag", "", "en", "x")),
                   "102 Localized text array is not alt-text");
+
+    // Each item of alt-text stays a simple text with a language.
+    const char* const noLanguage = "102 Alt-text array item has no language qualifier";
+    expectRefusal(set("title[2]", kNoValue, kXMP_DeleteExisting | kXMP_PropValueIsStruct),
+                  "102 Alt-text array item is not simple");
+    expectRefusal(set("title[2]", "x", kXMP_DeleteExisting), noLanguage);
+    expectRefusal(set("title[3]", "x"), noLanguage);
+    expectRefusal(FAILURE_OF(meta.SetArrayItem(kTest, "title", 1, "x", kXMP_InsertAfterItem)), noLanguage);
+    expectRefusal(FAILURE_OF(meta.AppendArrayItem(kTest, "title", 0, "x")), noLanguage);
+    expectRefusal(FAILURE_OF(meta.DeleteQualifier(kTest, "title[1]", standardURI("xml"), "lang")), noLanguage);
 }
 
 TEST(Properties, ManyNamesStayFindable) {
@@ -119,11 +130,13 @@ TEST(Tree, SortsCanonically) {
                          "<rdf:li>a</rdf:li></rdf:Bag></t:z>"
                          "<t:y><rdf:Seq><rdf:li>b</rdf:li><rdf:li>a</rdf:li></rdf:Seq></t:y>"
                          "<dc:x rdf:parseType='Resource'><rdf:value/><dc:q/><rdf:type/><xml:lang/></dc:x>"));
-    meta.AppendArrayItem(kTest, "l", kAltTextArray, "none");
+    meta.AppendArrayItem(kTest, "l", kAlternateArray, "none");
     for (const char* language : {"fr", "x-default", "de", "x-default"}) {
         meta.AppendArrayItem(kTest, "l", 0, "");
         meta.SetProperty(kTest, "l[last()]/?xml:lang", language);
     }
+    // Setters keep a language on every item of alt-text, but the order copes with a tree made by hand.
+    FindNode(meta.tree, ExpandXPath(kTest, "l"))->options |= kXMP_PropArrayIsAltText;
     meta.Sort();
     EXPECT_EQ(outline(meta.tree),
               "dc:x=''(xml:lang='' rdf:type='' dc:q='') "

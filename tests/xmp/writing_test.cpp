@@ -176,13 +176,18 @@ TEST(Writing, NoAttributeIsWrittenTwice) {
 
 TEST(Writing, TheDefaultLanguageIsSwappedToTheFront) {
     XMPMeta meta;
-    for (const char* language : {"de", "fr", "x-default"}) {
-        meta.AppendArrayItem(kTest, "l", kAltTextArray, std::string(1, *language));
-        meta.SetProperty(kTest, "l[last()]/?xml:lang", language);
-    }
+    meta.SetLocalizedText(kTest, "l", "", "de", "d");
+    meta.SetLocalizedText(kTest, "l", "", "fr", "f");
+    meta.SetProperty(kTest, "l[1]/?xml:lang", "it");
+    meta.SetProperty(kTest, "l[3]/?xml:lang", "x-default");
     meta.SerializeToBuffer();
-    EXPECT_EQ(outline(meta.tree), "t:l=Lang['x'(xml:lang='x-default') 'f'(xml:lang='fr') 'd'(xml:lang='de')]");
-    meta.SetArrayItem(kTest, "l", 1, "none", kXMP_InsertBeforeItem);
+    EXPECT_EQ(outline(meta.tree), "t:l=Lang['f'(xml:lang='x-default') 'd'(xml:lang='de') 'd'(xml:lang='it')]");
+
+    // Setters refuse an item without a language; a tree made by hand may still hold one.
+    meta.SetProperty(kTest, "l[1]/?xml:lang", "de");
+    EXPECT_EQ(FAILURE_OF(meta.SetArrayItem(kTest, "l", 1, "none", kXMP_InsertBeforeItem)),
+              "102 Alt-text array item has no language qualifier");
+    meta.tree.children[0].children[0].children.insert(0, makeNode(kArrayItemName, "none"));
     EXPECT_EQ(FAILURE_OF(meta.SerializeToBuffer()), "203 AltText array items must have an xml:lang qualifier");
 }
 

@@ -38,6 +38,11 @@ bool hasLanguage(const XMP_Node& item, std::string_view language) {
     return own && *own == language;
 }
 
+void VerifyLangItem(OptionBits itemOptions, bool hasLanguage) {
+    if (itemOptions & kCompositeMask) fail(ErrorId::BadXPath, "Alt-text array item is not simple");
+    if (!hasLanguage) fail(ErrorId::BadXPath, "Alt-text array item has no language qualifier");
+}
+
 OwnedNode makeLangItem(std::string_view language, std::string_view value) {
     OwnedNode item = makeNode(kArrayItemName, value);
     item->addQualifier(makeNode(kLangName, language));

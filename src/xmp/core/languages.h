@@ -22,4 +22,18 @@ bool hasLanguage(const XMP_Node& item, std::string_view language);
 /// A simple array item with an xml:lang qualifier.
 OwnedNode makeLangItem(std::string_view language, std::string_view value);
 
+/// Whether `node` is an item of an alt-text array.
+inline bool isLangItem(const XMP_Node& node) {
+    return node.parent && node.parent->has(kXMP_PropArrayIsAltText) && !node.has(kXMP_PropIsQualifier);
+}
+
+/// Refuses an item of alt-text that is composite or has no language. The writer cannot put such an array in order, and
+/// the reader takes it for a plain array of alternatives, so it would not come back.
+void VerifyLangItem(OptionBits itemOptions, bool hasLanguage);
+
+/// `VerifyLangItem` for a node that is to get these options, if it is an item of alt-text.
+inline void verifyIfLangItem(const XMP_Node& node, OptionBits options) {
+    if (isLangItem(node)) VerifyLangItem(options, node.language() != nullptr);
+}
+
 }  // namespace qf::xmp

@@ -139,18 +139,25 @@ XMP_Node* FindNode(const XMP_Node& root, const XMP_ExpandedXPath& path) {
 TrialNode::TrialNode(XMP_Node& root, const XMP_ExpandedXPath& path, OptionBits leafOptions) : node_(&root) {
     VerifyWritablePath(path, leafOptions);
     const Route route(path);
+    // New nodes are checked once they are in the tree, so that a refusal takes them out again.
     for (size_t i = 0; node_ && i < route.size(); ++i) {
         XMP_Node& parent = *node_;
         const bool needsFields = i > kPropertyStep && route[i].kind == kXMP_StructFieldStep;
-        if (firstNew_ && needsFields && parent.isSimple()) parent.options |= kXMP_PropValueIsStruct;
+        if (firstNew_ && needsFields && parent.isSimple()) {
+            verifyIfLangItem(parent, parent.options | kXMP_PropValueIsStruct);
+            parent.options |= kXMP_PropValueIsStruct;
+        }
 
         node_ = FollowXPathStep(parent, route[i]);
         if (node_) continue;
         node_ = createStep(parent, route[i], route.isAliased(i));
         if (!firstNew_) firstNew_.reset(node_);
+        if (node_) verifyIfLangItem(*node_, node_->options);
     }
     if (!node_) firstNew_.reset();
-    if (firstNew_) node_->options |= leafOptions;
+    if (!firstNew_) return;
+    verifyIfLangItem(*node_, node_->options | leafOptions);
+    node_->options |= leafOptions;
 }
 
 }  // namespace qf::xmp

@@ -26,7 +26,8 @@ XMP_Node* findProperty(const XMP_Node& root, std::string_view uri, std::string_v
 XMP_Node* FindNode(const XMP_Node& root, const XMP_ExpandedXPath& path);
 
 /// The node at a path, created on trial if it is absent. Unless `commit` is called, the destructor takes every new node
-/// out again, so a setter that fails leaves nothing behind. A path that `VerifyWritablePath` refuses creates nothing.
+/// out again, so a setter that fails leaves nothing behind. A path that `VerifyWritablePath` refuses creates nothing,
+/// and neither does one that would give alt-text an item without a language, or make one of its items composite.
 class [[nodiscard]] TrialNode {
 public:
     /// A new node at the end of the path gets `leafOptions`.

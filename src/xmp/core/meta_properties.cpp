@@ -37,6 +37,7 @@ void SetNode(XMP_Node& node, Value value, OptionBits options) {
     if ((merged & kCompositeMask) != (options & kCompositeMask)) {
         fail(ErrorId::BadXPath, "Requested and existing composite form mismatch");
     }
+    if (isLangItem(node)) VerifyLangItem(merged, !startsAfresh && node.language());
 
     node.value = value ? storableValueFor(node, *value) : std::string();
     node.options = merged;
@@ -45,6 +46,7 @@ void SetNode(XMP_Node& node, Value value, OptionBits options) {
 }
 
 void insertItem(XMP_Node& array, int64_t index, Value value, OptionBits options) {
+    if (array.has(kXMP_PropArrayIsAltText)) VerifyLangItem(options, false);
     OwnedNode item = makeNode(kArrayItemName);
     SetNode(*item, value, options);
     array.children.insert(static_cast<size_t>(index - 1), std::move(item));
@@ -148,6 +150,7 @@ void XMPMeta::AppendArrayItem(Text schemaNS, Text arrayName, OptionBits arrayOpt
 void XMPMeta::appendArrayItems(Text schemaNS, Text arrayName, OptionBits arrayOptions,
                                std::span<const std::string> values) {
     appendTo(tree, schemaNS, arrayName, arrayOptions, [&](XMP_Node& array) {
+        if (!values.empty() && array.has(kXMP_PropArrayIsAltText)) VerifyLangItem(0, false);
         XMP_Node checked;
         for (const std::string& value : values) checked.children.append(makeNode(kArrayItemName, storableText(value)));
         array.children.appendAll(checked.children);
@@ -167,6 +170,8 @@ void XMPMeta::DeleteProperty(Text schemaNS, Text propPath) {
     XMP_Node* node = FindNode(tree, ExpandXPath(schemaNS, propPath));
     if (!node) return;
     XMP_Node& parent = *node->parent;
+    const bool isLanguage = node->has(kXMP_PropIsQualifier) && node->name == kLangName;
+    if (isLanguage && isLangItem(parent)) VerifyLangItem(parent.options, false);
     DeleteSubtree(*node);
     DeleteEmptySchema(parent);
 }

@@ -7,6 +7,7 @@
 #include "xmp/core/names.h"
 #include "xmp/core/namespace_table.h"
 #include "xmp/core/node.h"
+#include "xmp/core/standard_namespaces.h"
 
 namespace qf::xmp {
 
@@ -140,12 +141,23 @@ XMP_ExpandedXPath ExpandXPath(std::string_view schemaNS, std::string_view propPa
 }
 
 void VerifyWritablePath(const XMP_ExpandedXPath& path, OptionBits leafOptions) {
+    // The reader takes the obsolete Dublin Core namespace for the current one, so what is set in it would come back
+    // there. A name with the property's prefix is in the schema's namespace, which needs no lookup.
+    const bool inObsoleteSchema = path[kSchemaStep].text == kObsoleteDublinCoreNamespace;
+    const std::string_view schemaPrefix = prefixOf(path[kPropertyStep].text);
+    const auto isObsolete = [&](std::string_view name) {
+        if (name.starts_with(schemaPrefix)) return inObsoleteSchema;
+        return registeredNamespaces().GetURI(prefixOf(name)) == kObsoleteDublinCoreNamespace;
+    };
     for (size_t i = kPropertyStep; i < path.size(); ++i) {
         const XPathStepInfo& step = path[i];
         if (step.kind != kXMP_StructFieldStep && step.kind != kXMP_QualifierStep) continue;
         const std::string_view name = std::string_view(step.text).substr(step.kind == kXMP_QualifierStep ? 1 : 0);
         if (std::ranges::find(kRDFSyntaxNames, name) != std::end(kRDFSyntaxNames)) {
             badPath("RDF syntax names can't be properties, fields or qualifiers");
+        }
+        if (isObsolete(name)) {
+            fail(ErrorId::BadSchema, "The obsolete Dublin Core namespace can't hold properties, fields or qualifiers");
         }
         // The reader drops a top-level iX:changes, whatever it holds.
         if (i == kPropertyStep && name == kDroppedPropertyName) badPath("iX:changes can't be a property");

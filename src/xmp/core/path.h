@@ -47,8 +47,9 @@ inline bool isTopLevel(const XMP_ExpandedXPath& path) {
 XMP_ExpandedXPath ExpandXPath(std::string_view schemaNS, std::string_view propPath);
 
 /// Refuses a path that names a property, field or qualifier which no packet could carry: one named by RDF's own syntax,
-/// such as rdf:about or rdf:value, or a property or field named xml:lang, which a packet turns into a language. An
-/// xml:lang qualifier must be simple (by `leafOptions`, those of the node at the end) and have nothing below it.
+/// such as rdf:about or rdf:value, a property or field named xml:lang, which a packet turns into a language, or one in
+/// the obsolete Dublin Core namespace, which a packet reads as the current one. An xml:lang qualifier must be simple
+/// (by `leafOptions`, those of the node at the end) and have nothing below it.
 void VerifyWritablePath(const XMP_ExpandedXPath& path, OptionBits leafOptions);
 
 struct Selector {
