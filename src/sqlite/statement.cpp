@@ -1,5 +1,6 @@
 #include "sqlite/statement.h"
 
+#include "platform/system_path.h"
 #include "sqlite/shared_cache.h"
 
 namespace qf::sqlite {
@@ -20,8 +21,10 @@ void Statement::checkMayRun(lua_State* L) const {
 void Statement::checkMayEnd(lua_State* L) const {
     if (!owner_) return;
     owner_->checkNotCommitting(L);
-    // After a hand-over, the connection and its files are another thread's.
-    if (handle_ && !owner_->isHandedOver()) checkCacheIsFree(L, sqlite3_db_handle(get()));
+    if (!handle_) return;
+    // After a hand-over, the connection is another thread's to look into, but its main file is still known by name.
+    if (owner_->isHandedOver()) return checkFileIsFree(L, platform::toSystemPath(owner_->path()));
+    checkCacheIsFree(L, sqlite3_db_handle(get()));
 }
 
 bool Statement::reset(lua_State* L) {

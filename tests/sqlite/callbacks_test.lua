@@ -147,7 +147,8 @@ function Tests.testACallbackCannotReachItsFileByAnotherWay(t)
     for _, setter in ipairs { "setCommitHook", "setProgressCallback" } do
         for _, case in ipairs {
             { "exec", kInUse }, { "prepare", kInUse }, { "onlineBackup", kInUse }, { "open", kInUse },
-            { "step", kInUse }, { "left", kInUse }, { "close", kInUse }, { "attached", kInUse }, { "elsewhere", "none" },
+            { "step", kInUse }, { "left", kInUse }, { "close", kInUse }, { "behind", kInUse }, { "attached", kInUse },
+            { "elsewhere", "none" },
         } do
             local call, expected = unpack(case)
             local path = ("%s/%s-%s.db"):format(folder, setter, call)

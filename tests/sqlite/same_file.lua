@@ -13,12 +13,17 @@ local statement = same:prepare("SELECT * FROM p")
 local closed = makeDatabase(path)
 local left = closed:prepare("SELECT * FROM p") -- keeps the connection open
 closed:close()
+local handed = makeDatabase(path)
+local behind = handed:prepare("SELECT * FROM sqlite_master")
+behind:step() -- mid-run, so that resetting it asks for the cache
+local transitable = handed:createTransitableRefAndClose()
 local calls = {
     exec = function() same:exec("INSERT INTO p VALUES (2)") end,
     prepare = function() same:prepare("SELECT 1") end,
     step = function() statement:step() end,
     left = function() left:step() end,
     close = function() same:close() end,
+    behind = function() behind:reset() end,
     onlineBackup = function() same:onlineBackup(backup) end,
     open = function() makeDatabase(path):exec("SELECT 1") end,
     attached = function() attaching:exec("SELECT * FROM x.p") end,
@@ -36,5 +41,6 @@ db[setter](db, function()
 end, 1)  -- the progress callback after every step
 db:exec("INSERT INTO p VALUES (1)")
 print(result)
-for _, each in ipairs { statement, left } do each:finalize() end
+for _, each in ipairs { statement, left, behind } do each:finalize() end
+transitable:close()
 for _, each in ipairs { db, same, attaching, backup } do each:close() end
