@@ -59,7 +59,8 @@ template <class V>
 V* childOf(V& parent, const Pointer::Token& token) {
     if (parent.IsObject()) {
         const auto member = parent.FindMember(Value(rapidjson::StringRef(token.name, token.length)));
-        return member == parent.MemberEnd() ? nullptr : &member->value;
+        // By address: C++20 takes RapidJSON's comparisons of iterators for ambiguous.
+        return member.operator->() == parent.MemberEnd().operator->() ? nullptr : &member->value;
     }
     return parent.IsArray() && token.index < parent.Size() ? &parent[token.index] : nullptr;
 }
