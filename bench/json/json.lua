@@ -110,3 +110,65 @@ for _, row in ipairs { { "own", 3 }, { "SchemaValidator", 20 } } do
     Bench.atMost(("%s, anyOf and not over 200,000 elements: time / a plain type's"):format(name),
         timeRatio(alternativesValidation(name, true), alternativesValidation(name, false)), target)
 end
+
+-- A catalogue's schema in which the members' definitions are shared: each value meets each of them once, so a
+-- schema that names them costs what it costs with each reference written out in its place.
+local kCatalogueCount = 100000
+
+local catalogueDefinitions = {
+    id = { type = "integer", minimum = 1 },
+    text = { type = "string", maxLength = 1000 },
+    date = { type = "string", minLength = 19, maxLength = 25 },
+    coordinate = { type = "number", minimum = -180, maximum = 180 },
+    nullableText = { anyOf = { { ["$ref"] = "#/definitions/text" }, { type = "null" } } },
+}
+
+-- The schema, naming the definitions or with each written out where it is named.
+local function catalogueSchema(shared)
+    local function use(name)
+        if shared then return { ["$ref"] = "#/definitions/" .. name } end
+        local function copy(value)
+            if type(value) ~= "table" then return value end
+            if value["$ref"] then return use(value["$ref"]:match("[^/]*$")) end
+            local result = {}
+            for key, inner in pairs(value) do result[key] = copy(inner) end
+            return result
+        end
+        return copy(catalogueDefinitions[name])
+    end
+    return json.encode {
+        definitions = shared and catalogueDefinitions or nil,
+        type = "array",
+        items = { type = "object", required = { "id", "name" }, properties = {
+            id = use("id"), name = use("text"), rating = { type = "integer", maximum = 5 },
+            exposure = { type = "number" }, flagged = { type = "boolean" },
+            keywords = { type = "array", items = use("text") },
+            taken = use("date"), modified = use("date"), latitude = use("coordinate"), longitude = use("coordinate"),
+            caption = use("nullableText"), camera = use("nullableText"), parent = use("id"),
+        } },
+    }
+end
+
+local catalogue = require("PhotoRecords")(kCatalogueCount)
+for i, record in ipairs(catalogue) do
+    record.taken, record.modified = "2024-05-01T10:00:00", ("2024-06-%02dT08:30:00Z"):format(i % 28 + 1)
+    record.latitude, record.longitude = i % 180 - 89.5, i % 360 - 179.5
+    record.caption, record.camera = i % 2 == 0 and "A walk by the river" or json.null, i % 3 == 0 and "X100V" or json.null
+    record.parent = i
+end
+local catalogueText = json.encode(catalogue)
+
+local function catalogueValidation(name, shared)
+    local schema = catalogueSchema(shared)
+    if name == "own" then
+        local validator = createForSchema(schema)
+        return function() assert(validator:validate(catalogueText) == nil) end
+    end
+    local validator, document = json.SchemaValidator(json.SchemaDocument(schema)), json.Document(catalogueText)
+    return function() assert(validator:validate(document)) end
+end
+
+for _, name in ipairs { "own", "SchemaValidator" } do
+    Bench.atMost(("%s, 100,000 records, shared definitions: time / each written out"):format(name),
+        timeRatio(catalogueValidation(name, true), catalogueValidation(name, false)), 1.15)
+end

@@ -13,16 +13,25 @@
 namespace qf::json {
 namespace {
 
-/// Definitions d0 to d(levels - 1), each but the first of which names the one before twice, with `first` as d0.
+/// Definitions d0 to d(levels - 1), each but the first of which names the one before twice, with `first` as d0. Under
+/// "patternProperties", the pattern finds a member that "properties" names too.
 std::string doubling(int levels, const std::string& keyword, const std::string& first) {
     std::string definitions = R"("d0":)" + first;
     for (int i = 1; i < levels; ++i) {
         const std::string before = R"({"$ref":"#/definitions/d)" + std::to_string(i - 1) + "\"}";
-        const std::string twice = keyword == "dependencies" ? R"({"a":)" + before + R"(,"b":)" + before + "}"
-                                                            : "[" + before + "," + before + "]";
+        std::string twice = "[" + before + "," + before + "]";
+        if (keyword == "dependencies") twice = R"({"a":)" + before + R"(,"b":)" + before + "}";
+        if (keyword == "patternProperties") twice = R"({"^a":)" + before + R"(},"properties":{"a":)" + before + "}";
         definitions += R"(,"d)" + std::to_string(i) + R"(":{")" + keyword + "\":" + twice + "}";
     }
     return R"({"definitions":{)" + definitions + "}";
+}
+
+/// `leaf` as the member "a" of an object, within `levels - 1` more such objects.
+std::string nestedMembers(int levels, const std::string& leaf) {
+    std::string value = leaf;
+    for (int i = 0; i < levels; ++i) value = R"({"a":)" + value + "}";
+    return value;
 }
 
 /// A dependency on "a" within one on "a", `levels` deep, that an object with "a" passes.
@@ -113,6 +122,9 @@ const Case kCases[] = {
      "dependencies "},
     // 2^29 ways to d0, too many to follow one by one. The own validator's copies would take gigabytes.
     {doubling(30, "oneOf", R"({"type":"number"})") + R"(,"not":)" + top(30) + "}", "1", std::nullopt, ""},
+    // Each level's member meets the next level twice, through its name and through a pattern.
+    {doubling(30, "patternProperties", R"({"type":"number"})") + R"(,"$ref":"#/definitions/d29"})",
+     nestedMembers(29, R"("x")"), std::nullopt, "patternProperties /a"},
 };
 
 TEST(SharedDefinitions, CountEachWayToThem) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,7 +26,64 @@ constexpr std::array kPlainKeywords = {
 };
 
 /// What an inner schema is checked against.
-enum class Subject { sameValue, part };
+enum class Subject {
+    sameValue,
+    /// A member that "properties" names, which a pattern may also find.
+    namedMember,
+    /// A member whose name a pattern finds.
+    matchedMember,
+    /// Any other member or element.
+    part,
+};
+
+/// Finding which schemas a value can meet in more than one way takes at most this much memory, in 64-bit words, and
+/// this many passes over the references. A schema that needs more takes every schema that more than one reference
+/// leads to for one, with all that it leads to.
+constexpr size_t kMostSharingWords = size_t{1} << 20;
+constexpr size_t kMostSharingPasses = 16;
+
+constexpr size_t kNoPlace = SIZE_MAX;
+
+/// Rows of sets of the same entries, each of which has a place in every set.
+class EntrySets {
+public:
+    static size_t wordsFor(size_t places) { return (places + 63) / 64; }
+
+    EntrySets(size_t rows, size_t places) : words_(wordsFor(places)), bits_(rows * words_) {}
+
+    bool has(size_t row, size_t place) const { return bits_[row * words_ + place / 64] >> place % 64 & 1; }
+
+    /// True when the set changes.
+    bool set(size_t row, size_t place) {
+        uint64_t& word = bits_[row * words_ + place / 64];
+        const uint64_t old = word;
+        word |= uint64_t{1} << place % 64;
+        return word != old;
+    }
+
+    /// Adds the entries of `from`'s row `fromRow`. True when the set changes.
+    bool add(size_t row, const EntrySets& from, size_t fromRow) {
+        uint64_t changes = 0;
+        for (size_t i = 0; i < words_; ++i) {
+            uint64_t& word = bits_[row * words_ + i];
+            changes |= from.bits_[fromRow * words_ + i] & ~word;
+            word |= from.bits_[fromRow * words_ + i];
+        }
+        return changes != 0;
+    }
+
+    /// Adds the entries that are in both of two rows.
+    void addBoth(size_t row, const EntrySets& a, size_t aRow, const EntrySets& b, size_t bRow) {
+        for (size_t i = 0; i < words_; ++i)
+            bits_[row * words_ + i] |= a.bits_[aRow * words_ + i] & b.bits_[bRow * words_ + i];
+    }
+
+    void clear() { std::fill(bits_.begin(), bits_.end(), 0); }
+
+private:
+    size_t words_;
+    std::vector<uint64_t> bits_;
+};
 
 void require(bool condition, const char* reason) {
     if (!condition) throw InvalidSchema(reason);
@@ -77,12 +136,17 @@ public:
     }
 
 private:
+    struct Reference {
+        size_t index;
+        Subject subject;
+    };
+
     struct Entry {
         const Value* source;
         /// The entries that are checked against the same value as this one.
         std::vector<size_t> onSameValue;
         /// All the entries that this one refers to, once for each reference.
-        std::vector<size_t> inner;
+        std::vector<Reference> inner;
     };
 
     /// What the "$ref" of `schema` leads to, or null if it has none that is a pointer into this document.
@@ -116,7 +180,7 @@ private:
 
     Value referenceTo(const Value& schema, Subject subject) {
         const size_t index = indexOf(schema);
-        entries_[current_].inner.push_back(index);
+        entries_[current_].inner.push_back({index, subject});
         if (subject == Subject::sameValue) entries_[current_].onSameValue.push_back(index);
         Value reference(rapidjson::kObjectType);
         reference.AddMember("$ref", Value(("#/" + std::to_string(index)).c_str(), heap), heap);
@@ -133,7 +197,8 @@ private:
         Value result(rapidjson::kObjectType);
         for (const auto& [name, inner] : namedMembers(schema)) {
             Value key(name.data(), static_cast<rapidjson::SizeType>(name.size()), heap);
-            result.AddMember(key, referenceTo(inner && inner->IsObject() ? *inner : anything_, Subject::part), heap);
+            const Value& named = inner && inner->IsObject() ? *inner : anything_;
+            result.AddMember(key, referenceTo(named, Subject::namedMember), heap);
         }
         return result;
     }
@@ -143,7 +208,7 @@ private:
         Value result(rapidjson::kObjectType);
         for (const auto& member : properties.GetObject()) {
             Value pattern = checkedPattern(member.name);
-            result.AddMember(pattern, referenceTo(member.value, Subject::part), heap);
+            result.AddMember(pattern, referenceTo(member.value, Subject::matchedMember), heap);
         }
         return result;
     }
@@ -215,12 +280,125 @@ private:
         return taken.size() < entries_.size();
     }
 
+    /// Whether RapidJSON checks the value of `reference` with a validator of its own. It does so for a member that
+    /// "properties" names only when a pattern finds the name too; this takes any pattern for one that may.
+    static bool checkedApart(const Reference& reference, bool hasPatterns) {
+        switch (reference.subject) {
+            case Subject::sameValue:
+            case Subject::matchedMember: return true;
+            case Subject::namedMember: return hasPatterns;
+            case Subject::part: return false;
+        }
+        return false;
+    }
+
+    static bool hasPatterns(const Entry& entry) {
+        const auto isPattern = [](const Reference& reference) { return reference.subject == Subject::matchedMember; };
+        return std::any_of(entry.inner.begin(), entry.inner.end(), isPattern);
+    }
+
+    /// The entries that some reference checks apart, each of which has a place in every set of them.
+    struct Places {
+        std::vector<size_t> entryAt;
+        std::vector<size_t> placeOf;
+        /// Of each entry, whether it has patterns.
+        std::vector<bool> patterns;
+
+        bool apart(size_t index, const Reference& reference) const { return checkedApart(reference, patterns[index]); }
+    };
+
+    /// The entries that a value may meet in more than one way, each with a validator of its own: only those are worth
+    /// remembering. Two ways to an entry part at two references of one entry, and only those of "allOf", "anyOf",
+    /// "oneOf", "not", "dependencies" and "patternProperties" can lead one value on both: the other references of an
+    /// entry lead each member and each element to one schema, and members and elements are other values.
     std::vector<size_t> shared() const {
+        const Places places = placesApart();
+        if (places.entryAt.empty()) return {};
+        if (EntrySets::wordsFor(places.entryAt.size()) * entries_.size() > kMostSharingWords) {
+            return sharedByReferences();
+        }
+        const std::optional<EntrySets> behind = checkedBehind(places);
+        if (!behind) return sharedByReferences();
+        const EntrySets marked = metTwice(places, *behind);
+        std::vector<size_t> shared;
+        for (size_t place = 0; place < places.entryAt.size(); ++place) {
+            if (marked.has(0, place)) shared.push_back(places.entryAt[place]);
+        }
+        return shared;
+    }
+
+    Places placesApart() const {
+        Places places{{}, std::vector<size_t>(entries_.size(), kNoPlace), std::vector<bool>(entries_.size())};
+        for (size_t index = 0; index < entries_.size(); ++index) {
+            places.patterns[index] = hasPatterns(entries_[index]);
+            for (const Reference& reference : entries_[index].inner) {
+                if (!places.apart(index, reference) || places.placeOf[reference.index] != kNoPlace) continue;
+                places.placeOf[reference.index] = places.entryAt.size();
+                places.entryAt.push_back(reference.index);
+            }
+        }
+        return places;
+    }
+
+    /// For each entry, those that its references, and those of all that they lead to, check apart. References that
+    /// lead round in a circle take a few passes; nothing when they take too many.
+    std::optional<EntrySets> checkedBehind(const Places& places) const {
+        EntrySets behind(entries_.size(), places.entryAt.size());
+        bool changed = true;
+        for (size_t pass = 0; changed; ++pass) {
+            if (pass == kMostSharingPasses) return std::nullopt;
+            changed = false;
+            for (size_t index = entries_.size(); index-- > 0;) {
+                for (const Reference& reference : entries_[index].inner) {
+                    changed |= behind.add(index, behind, reference.index);
+                    if (places.apart(index, reference)) changed |= behind.set(index, places.placeOf[reference.index]);
+                }
+            }
+        }
+        return behind;
+    }
+
+    /// The entries that two references of one entry may lead one value to.
+    EntrySets metTwice(const Places& places, const EntrySets& behind) const {
+        // Of one entry, `onSameValue` holds what one and what two of its references of "allOf" and the like lead to,
+        // `others` what its other references lead to; `found` and `named` the same for patterns and "properties".
+        const size_t count = places.entryAt.size();
+        EntrySets marked(1, count), way(1, count), onSameValue(2, count), others(1, count), found(2, count),
+            named(1, count);
+        for (size_t index = 0; index < entries_.size(); ++index) {
+            if (entries_[index].inner.size() < 2) continue;
+            for (EntrySets* sets : {&onSameValue, &others, &found, &named}) sets->clear();
+            for (const Reference& reference : entries_[index].inner) {
+                way.clear();
+                way.add(0, behind, reference.index);
+                if (places.apart(index, reference)) way.set(0, places.placeOf[reference.index]);
+                if (reference.subject == Subject::sameValue) {
+                    onSameValue.addBoth(1, way, 0, onSameValue, 0);
+                    onSameValue.add(0, way, 0);
+                } else {
+                    others.add(0, way, 0);
+                }
+                if (reference.subject == Subject::matchedMember) {
+                    found.addBoth(1, way, 0, found, 0);
+                    found.add(0, way, 0);
+                }
+                if (reference.subject == Subject::namedMember) named.add(0, way, 0);
+            }
+            marked.add(0, onSameValue, 1);
+            marked.addBoth(0, onSameValue, 0, others, 0);
+            marked.add(0, found, 1);
+            marked.addBoth(0, found, 0, named, 0);
+        }
+        return marked;
+    }
+
+    /// Every entry that more than one reference leads to, and all that it leads to.
+    std::vector<size_t> sharedByReferences() const {
         // The document leads to the root, beside whatever refers to it.
         std::vector<size_t> ways(entries_.size());
         ways[0] = 1;
         for (const Entry& entry : entries_) {
-            for (const size_t index : entry.inner) ++ways[index];
+            for (const Reference& reference : entry.inner) ++ways[reference.index];
         }
         std::vector<bool> isShared(entries_.size());
         std::vector<size_t> shared;
@@ -232,7 +410,7 @@ private:
             if (ways[index] > 1) add(index);
         }
         for (size_t i = 0; i < shared.size(); ++i) {
-            for (const size_t index : entries_[shared[i]].inner) add(index);
+            for (const Reference& reference : entries_[shared[i]].inner) add(reference.index);
         }
         return shared;
     }

@@ -14,8 +14,7 @@ namespace qf::json::draft4 {
 /// entering a member or an element. What RapidJSON passes over is passed over here.
 struct Flattened {
     Value schemas;
-    /// The elements that a value may meet in more than one way: those that more than one reference leads to, and all
-    /// that they lead to.
+    /// The elements that one value may meet in more than one way, each time with a validator of its own.
     std::vector<size_t> shared;
 };
 

@@ -115,41 +115,92 @@ struct Compilation {
     /// among the nodes, they left holes in the heap that made every document validated afterwards slower to build.
     std::pmr::monotonic_buffer_resource scratch;
     std::pmr::map<Signature, size_t> identities{&scratch};
-    /// How many nodes were given each identity, some of which may have been replaced since.
-    std::pmr::vector<size_t> uses = std::pmr::vector<size_t>(1, 0, &scratch);
 
+    /// Never 0.
     size_t identityOf(Signature signature) {
-        const auto [found, isNew] = identities.try_emplace(std::move(signature), uses.size());
-        if (isNew) uses.push_back(0);
-        ++uses[found->second];
-        return found->second;
+        const size_t next = identities.size() + 1;
+        return identities.try_emplace(std::move(signature), next).first->second;
     }
 };
 
-/// Calls `visit` with each node directly inside `node`.
+/// Calls `visit` with each node directly inside `node` that checks the same value as `node`.
 template <class Visit>
-void forEachInner(Node& node, const Visit& visit) {
-    for (Node::Owned* inner : {&node.notSchema, &node.items}) {
-        if (*inner) visit(**inner);
-    }
-    for (Node::Additional* additional : {&node.additionalProperties, &node.additionalItems}) {
-        if (additional->schema) visit(*additional->schema);
-    }
-    for (std::optional<Node::List>* list : {&node.allOf, &node.anyOf, &node.oneOf, &node.positionalItems}) {
+void forEachOnSameValue(Node& node, const Visit& visit) {
+    if (node.notSchema) visit(*node.notSchema);
+    for (std::optional<Node::List>* list : {&node.allOf, &node.anyOf, &node.oneOf}) {
         if (!*list) continue;
         for (const Node::Owned& inner : **list) visit(*inner);
     }
-    for (Node::Map* map : {&node.properties, &node.dependencies}) {
-        for (const auto& [name, inner] : *map) visit(*inner);
-    }
-    for (const auto& [pattern, inner] : node.patternProperties) visit(*inner);
+    for (const auto& [name, inner] : node.dependencies) visit(*inner);
 }
 
-/// Takes their identity from the nodes that share it with no other: what such a node makes of a value is made once,
-/// and is not worth remembering.
-void keepSharedIdentities(Node& node, const std::pmr::vector<size_t>& uses) {
-    if (uses[node.identity] < 2) node.identity = 0;
-    forEachInner(node, [&](Node& inner) { keepSharedIdentities(inner, uses); });
+using Nodes = std::pmr::vector<Node*>;
+
+/// The nodes that check the members, or the elements, of the values that one group of nodes checks.
+template <class Key>
+struct PartSchemas {
+    explicit PartSchemas(std::pmr::memory_resource* memory) : named(memory), unnamed(memory) {}
+
+    /// Calls `visit` with each group of these nodes that one value may meet: those of one name or index, or all of them
+    /// when some of them check whatever member or element they are given.
+    template <class Visit>
+    void forEachGroup(const Visit& visit) {
+        if (unnamed.empty()) {
+            for (auto& [key, group] : named) visit(std::move(group));
+            return;
+        }
+        for (auto& [key, group] : named) unnamed.insert(unnamed.end(), group.begin(), group.end());
+        visit(std::move(unnamed));
+    }
+
+    /// By the name or the index that they check.
+    std::pmr::map<Key, Nodes> named;
+    Nodes unnamed;
+};
+
+/// Takes their identity from the nodes that no other node of the same identity can meet with the same value: what such
+/// a node makes of a value is made once, and is not worth remembering. Only a keyword that checks one value against
+/// several schemas ("allOf", "anyOf", "oneOf", "not" and "dependencies") leads one value to two nodes; "properties",
+/// "items" and their kin check the members and elements of a value, each of which meets one schema of the node.
+void keepIdentitiesMetTwice(Node& root, std::pmr::memory_resource* memory) {
+    std::pmr::vector<Nodes> groups(memory);
+    groups.emplace_back(1, &root);
+    while (!groups.empty()) {
+        // The nodes that check the values of one group, and then those inside them that check the same values.
+        Nodes nodes = std::move(groups.back());
+        groups.pop_back();
+        // A node that checks a member or an element is checked within the run of the node around it, never on its own.
+        const size_t partSchemas = nodes.size();
+        Nodes sameValue(memory);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i < partSchemas) nodes[i]->identity = 0;
+            forEachOnSameValue(*nodes[i], [&](Node& inner) {
+                sameValue.push_back(&inner);
+                nodes.push_back(&inner);
+            });
+        }
+        std::pmr::unordered_map<size_t, size_t> meetings(memory);
+        for (const Node* node : sameValue) ++meetings[node->identity];
+        for (Node* node : sameValue) {
+            if (meetings[node->identity] < 2) node->identity = 0;
+        }
+
+        PartSchemas<std::string_view> members(memory);
+        PartSchemas<size_t> elements(memory);
+        for (Node* node : nodes) {
+            for (const auto& [name, inner] : node->properties) members.named[name].push_back(inner.get());
+            for (const auto& [pattern, inner] : node->patternProperties) members.unnamed.push_back(inner.get());
+            if (node->additionalProperties.schema) members.unnamed.push_back(node->additionalProperties.schema.get());
+            if (node->items) elements.unnamed.push_back(node->items.get());
+            if (node->additionalItems.schema) elements.unnamed.push_back(node->additionalItems.schema.get());
+            if (!node->positionalItems) continue;
+            for (size_t index = 0; index < node->positionalItems->size(); ++index)
+                elements.named[index].push_back((*node->positionalItems)[index].get());
+        }
+        const auto add = [&](Nodes group) { groups.push_back(std::move(group)); };
+        members.forEachGroup(add);
+        elements.forEachGroup(add);
+    }
 }
 
 /// Compiles the members of one schema object into a node; throws `InvalidSchema`. The chain of outer compilers is the
@@ -350,7 +401,7 @@ std::unique_ptr<QFJsonSchemaNode> compileSchema(const Value* document) {
         Signature signature(&compilation.scratch);
         ObjectCompiler(compilation, nullptr, *document, *root, signature).compile();
         root->identity = compilation.identityOf(std::move(signature));
-        keepSharedIdentities(*root, compilation.uses);
+        keepIdentitiesMetTwice(*root, &compilation.scratch);
         return root;
     } catch (const InvalidSchema&) {
         return nullptr;

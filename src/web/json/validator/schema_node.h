@@ -86,7 +86,8 @@ struct QFJsonSchemaNode {
 
     /// Nodes of one schema with the same identity were compiled from the same keywords, with inner nodes of the same
     /// identities, so they ask the same of every value. A reference is compiled as a copy, and this tells the copies.
-    /// It is 0 for a node that no other node shares it with.
+    /// It is 0 for a node that no other node of its identity can meet with the same value, whose runs are not worth
+    /// remembering.
     size_t identity = 0;
 };
 
