@@ -1,5 +1,5 @@
-// Schemas that reach one definition in several ways, through both validators: each way still counts on its own, in
-// "oneOf" and in the errors.
+// Schemas that reach one definition in several ways, through both validators: each way still counts on its own in
+// "oneOf", and an error that several ways find is listed once, where the first of them found it.
 
 #include <gtest/gtest.h>
 
@@ -98,9 +98,7 @@ const Case kCases[] = {
             "a: failed dependency validation due to dependency from a",
             "c: required property missing due to dependency from b",
             "b: failed dependency validation due to dependency from a", "a: failed dependency validation",
-            "c: required property missing due to dependency from a",
             "a: failed dependency validation due to dependency from b",
-            "c: required property missing due to dependency from b",
             "b: failed dependency validation due to dependency from b", "b: failed dependency validation"},
      "dependencies "},
     {doubling(12, "allOf", R"({"type":"number"})") + R"(,"items":)" + top(12) + "}", R"([1,"x",2])",

@@ -34,13 +34,14 @@ function Tests.testResults()
     Check.raises("wrong number of arguments", createForSchema, "{}", "{}")
 end
 
--- Definitions d1 to dN, each `body` with "@" standing for a reference to the next.
-local function chainOfDefinitions(count, body)
+-- Definitions d1 to dN, each `body` with "@" standing for a reference to the next, and d(N+1) `last` or else {}.
+local function chainOfDefinitions(count, body, last)
     local definitions = {}
     for i = 1, count do
         definitions[i] = ('"d%d":%s,'):format(i, (body:gsub("@", ('{"$ref":"#/definitions/d%d"}'):format(i + 1))))
     end
-    return ('{"$ref":"#/definitions/d1","definitions":{%s"d%d":{}}}'):format(table.concat(definitions), count + 1)
+    return ('{"$ref":"#/definitions/d1","definitions":{%s"d%d":%s}}'):format(table.concat(definitions), count + 1,
+        last or "{}")
 end
 
 function Tests.testRefusesInvalidSchemas()
@@ -79,6 +80,28 @@ function Tests.testReferences()
         { '{"$ref":"#","type":"foo","title":1,"description":1,"$schema":1}', "1" },
         { chainOfDefinitions(1000, '{"items":@}'), ("["):rep(1024) .. ("]"):rep(1024) },
     }
+end
+
+function Tests.testAnErrorIsListedOnce()
+    local tricky = "x: incorrect type due to dependency from z"
+    checkErrors {
+        { '{"additionalProperties":false}', '{"a":1,"a":2,"":3}',
+            "a: additional properties disallowed", ": additional properties disallowed" },
+        -- One description at two paths is two errors.
+        { '{"dependencies":{"z: incorrect type":{"properties":{"x":{"type":"string"}}}},"properties":{"' .. tricky
+            .. '":{"type":"string"}}}', '{"z: incorrect type":0,"x":1,"' .. tricky .. '":1}',
+            tricky .. ": incorrect type", "z: incorrect type: failed dependency validation",
+            tricky .. ": incorrect type" },
+    }
+
+    -- Two dependencies at each of 13 levels lead to the last definition in 2^13 ways; each way finds its errors again.
+    local objects = "[" .. ('{"a":1,"b":2},'):rep(299) .. '{"a":1,"b":2}]'
+    local function count(body)
+        local schema = '{"items":' .. chainOfDefinitions(13, body, '{"type":"string"}') .. "}"
+        return #createForSchema(schema):validate(objects).errors
+    end
+    local single, doubled = count('{"dependencies":{"a":@}}'), count('{"dependencies":{"a":@,"b":@}}')
+    Check.equal(doubled <= 10 * single, true, ("%d errors, %d with one way"):format(doubled, single))
 end
 
 function Tests.testObjects()

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "web/json/validator/error_list.h"
 #include "web/json/validator/unique_items.h"
 #include "web/json/validator/validator.h"
 
@@ -13,7 +14,6 @@ namespace qf::json {
 namespace {
 
 using Node = QFJsonSchemaNode;
-using Errors = std::vector<QFJsonValidationError>;
 
 /// A place in the document: a chain on the call stack, spelt out only when an error needs it.
 struct Place {
@@ -68,23 +68,16 @@ struct RunHash {
     }
 };
 
-/// What a run came to: whether the value passed, and the range of the errors that it added.
-struct Outcome {
-    bool passed;
-    size_t firstError;
-    size_t endError;
-};
-
 /// What all the runs of one validation share. A schema can reach one definition in as many ways as two to the number
-/// of its definitions, and each way is a copy; so each run of a copy is made once, and its outcome repeated for the
-/// other ways. A node that is no copy meets each value once.
+/// of its definitions, and each way is a copy; so each run of a copy is made once, and its verdict reused for the
+/// other ways, whose errors the list holds already. A node that is no copy meets each value once.
 struct Shared {
-    Errors errors;
-    std::unordered_map<Run, Outcome, RunHash> outcomes;
+    ErrorList errors;
+    std::unordered_map<Run, bool, RunHash> verdicts;
 };
 
-/// What each dependency that an object met came to. It is made at the first dependency: most objects meet none.
-using DependencyRuns = std::optional<std::unordered_map<const Node*, Outcome>>;
+/// Whether each dependency that an object met passed. It is made at the first dependency: most objects meet none.
+using DependencyRuns = std::optional<std::unordered_map<const Node*, bool>>;
 
 /// One pass over a value and its parts.
 class Validation {
@@ -94,28 +87,21 @@ public:
         : shared_(shared), errors_(shared.errors), purpose_(purpose), dependency_(dependency) {}
 
     bool run(const Node& node, const Value& value, const Place& place) {
-        if (node.identity != 0) return runCopy(node, value, place);
+        if (node.identity != 0) [[unlikely]] {
+            return runCopy(node, value, place);
+        }
         check(node, value, place);
         return passed_;
     }
 
 private:
-    /// Runs a node that shares its identity with others, or repeats what such a run came to.
+    /// Runs a node that shares its identity with others, or gives what such a run came to.
     bool runCopy(const Node& node, const Value& value, const Place& place) {
         const Run run{node.identity, &value, purpose_, dependency_};
-        if (const auto known = shared_.outcomes.find(run); known != shared_.outcomes.end())
-            return repeat(known->second);
-        const size_t first = errors_.size();
+        if (const auto known = shared_.verdicts.find(run); known != shared_.verdicts.end()) return known->second;
         check(node, value, place);
-        shared_.outcomes.emplace(run, Outcome{passed_, first, errors_.size()});
+        shared_.verdicts.emplace(run, passed_);
         return passed_;
-    }
-
-    /// Adds the errors of a run again, and gives what it came to.
-    bool repeat(const Outcome& outcome) {
-        errors_.reserve(errors_.size() + (outcome.endError - outcome.firstError));
-        for (size_t i = outcome.firstError; i < outcome.endError; ++i) errors_.push_back(errors_[i]);
-        return outcome.passed;
     }
 
     void check(const Node& node, const Value& value, const Place& place) {
@@ -131,7 +117,7 @@ private:
     }
 
     void checkObject(const Node& node, const Value& object, const Place& place) {
-        // A name that comes again meets its dependency again, over the same object: the first run is repeated.
+        // A name that comes again meets its dependency again, over the same object: the first verdict serves again.
         DependencyRuns dependencyRuns;
         for (const auto& member : object.GetObject()) {
             const std::string_view name = textOf(member.name);
@@ -154,10 +140,9 @@ private:
     bool checkDependency(const Node& dependency, std::string_view name, const Value& object, const Place& place,
                          DependencyRuns& runs) {
         if (!runs) runs.emplace();
-        if (const auto known = runs->find(&dependency); known != runs->end()) return repeat(known->second);
-        const size_t first = errors_.size();
+        if (const auto known = runs->find(&dependency); known != runs->end()) return known->second;
         const bool passed = Validation(shared_, purpose_, name).run(dependency, object, place);
-        runs->emplace(&dependency, Outcome{passed, first, errors_.size()});
+        runs->emplace(&dependency, passed);
         return passed;
     }
 
@@ -263,13 +248,13 @@ private:
         std::string path = place.path();
         std::string description = path + ": " + message;
         if (!dependency_.empty()) description.append(" due to dependency from ").append(dependency_);
-        errors_.push_back({std::move(path), std::move(description)});
+        errors_.add(std::move(path), std::move(description));
     }
 
     static constexpr const char* kNoMatch = "does not match pattern";
 
     Shared& shared_;
-    Errors& errors_;
+    ErrorList& errors_;
     const Purpose purpose_;
     const std::string_view dependency_;
     bool passed_ = true;
@@ -281,7 +266,7 @@ std::optional<QFJsonValidationResult> validate(const QFJsonSchemaNode* schema, c
     if (!schema || !document) return std::nullopt;
     Shared shared;
     Validation(shared, Purpose::report).run(*schema, *document, Place());
-    return QFJsonValidationResult(std::move(shared.errors));
+    return QFJsonValidationResult(std::move(shared.errors).take());
 }
 
 }  // namespace qf::json

@@ -20,7 +20,7 @@ struct QFJsonValidationError {
     std::string description;
 };
 
-/// The errors of one validation in the order they were found, and a position among them.
+/// The errors of one validation, each once, in the order they were first found, and a position among them.
 class QFJsonValidationResult {
 public:
     explicit QFJsonValidationResult(std::vector<QFJsonValidationError> errors) : errors_(std::move(errors)) {}
