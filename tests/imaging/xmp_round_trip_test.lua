@@ -127,10 +127,13 @@ function Builder:probe(schema, path)
     return "simple"
 end
 
--- Takes note of what a call did at a path: the node's new form, and the items of an array, which may have moved.
+-- Takes note of what a call did at a path: the node's new form, and the items of an array, which may have moved. A
+-- qualifier may have made the item that holds it.
 function Builder:settle(schema, path)
     local array = arrayOf(path)
     if array then return self:settle(schema, array) end
+    local owner = path:match "^(.+)/%?[^/%[]+$"
+    if owner and arrayOf(owner) then self:settle(schema, owner) end
     local form = self:probe(schema, path)
     if not form then return self:forget(schema, path) end
     self:record(schema, path, form)
@@ -273,11 +276,15 @@ local kSteps = {
         local schema, path = builder:target("simple", "qualifier", "item", "langItem")
         builder:call("_set", schema, path, text(6))
     end,
-    function(builder) -- a qualifier
+    function(builder) -- a qualifier, now and then of the item just past the end of an array, often its language
         local node = builder:pick()
         if not node then return end
-        local path = node.path .. "/?" .. choose { "t", "ü中", "rdf", "xml", "odc" } .. ":" .. localName()
-        builder:call("_set", node.schema, path, text(4))
+        local owner, name = node.path, choose { "t", "ü中", "rdf", "xml", "odc" } .. ":" .. localName()
+        if (node.form == "array" or node.form == "altText") and math.random(2) == 1 then
+            owner = ("%s[%d]"):format(owner, (builder.xmp:_countArrayItems(node.schema, owner) or 0) + 1)
+            if math.random(2) == 1 then name = "xml:lang" end
+        end
+        builder:call("_set", node.schema, owner .. "/?" .. name, text(4))
     end,
     function(builder) -- a field
         local schema, path = builder:target("item", "qualifier")

@@ -132,6 +132,8 @@ function Tests.testAltTextItemsStayTextsInALanguage()
         { "appendArrayItem", { "caption", nil, false, true }, notSimple },
         { "appendArrayItem", { "caption", "plain" }, noLanguage },
         { "set", { "caption[3]", "plain" }, noLanguage },
+        { "set", { "caption[3]/?t:q", "q" }, noLanguage },
+        { "set", { "caption[3]/t:f", "v" }, noLanguage },
         { "setStruct", { "caption[3]", T, "f", "v" }, noLanguage },
         { "setLocalizedText", { "caption[3]", "", "de", "v" }, noLanguage },
         { "set", { "caption[1]/?xml:lang" }, noLanguage },
@@ -155,10 +157,13 @@ function Tests.testAltTextItemsStayTextsInALanguage()
     assert(xmp:_set(T, "caption[2]/?t:q", "q"))
     assert(xmp:_setStruct(T, "caption[2]/?t:q", T, "f", "v"))
     assert(xmp:_set(T, "caption[2]/?xml:lang", "EN-gb"))
+    -- A path one past the last item that gives the new item its language.
+    assert(xmp:_set(T, "caption[3]/?xml:lang", "it"))
     local copy = Xmp.QFXmp()
     assert(copy:_parse(packetOf(xmp)))
     for _, object in ipairs { xmp, copy } do
         equal(pack(object:_getLocalizedText(T, "caption", "en", "en-US")), pack("Hi", "en-GB"))
+        equal(pack(object:_getLocalizedText(T, "caption", "", "it")), pack("", "it"))
         equal(object:_getStruct(T, "caption[2]/?t:q", T, "f"), "v")
     end
 end

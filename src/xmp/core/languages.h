@@ -31,9 +31,4 @@ inline bool isLangItem(const XMP_Node& node) {
 /// the reader takes it for a plain array of alternatives, so it would not come back.
 void VerifyLangItem(OptionBits itemOptions, bool hasLanguage);
 
-/// `VerifyLangItem` for a node that is to get these options, if it is an item of alt-text.
-inline void verifyIfLangItem(const XMP_Node& node, OptionBits options) {
-    if (isLangItem(node)) VerifyLangItem(options, node.language() != nullptr);
-}
-
 }  // namespace qf::xmp

@@ -76,6 +76,14 @@ const XMP_Node& indexable(const XMP_Node& node) {
     return node;
 }
 
+/// `VerifyLangItem` for a node that a path has made, if it is an item of alt-text. One without a language is refused as
+/// such before its form is looked at: a path that makes a new item composite does not give it a language.
+void verifyIfNewLangItem(const XMP_Node& node) {
+    if (!isLangItem(node)) return;
+    const bool hasLanguage = node.language() != nullptr;
+    VerifyLangItem(hasLanguage ? node.options : 0, hasLanguage);
+}
+
 XMP_Node* lastItem(const XMP_Node& array) {
     return array.children.empty() ? nullptr : &array.children[array.children.size() - 1];
 }
@@ -139,25 +147,22 @@ XMP_Node* FindNode(const XMP_Node& root, const XMP_ExpandedXPath& path) {
 TrialNode::TrialNode(XMP_Node& root, const XMP_ExpandedXPath& path, OptionBits leafOptions) : node_(&root) {
     VerifyWritablePath(path, leafOptions);
     const Route route(path);
-    // New nodes are checked once they are in the tree, so that a refusal takes them out again.
     for (size_t i = 0; node_ && i < route.size(); ++i) {
         XMP_Node& parent = *node_;
         const bool needsFields = i > kPropertyStep && route[i].kind == kXMP_StructFieldStep;
-        if (firstNew_ && needsFields && parent.isSimple()) {
-            verifyIfLangItem(parent, parent.options | kXMP_PropValueIsStruct);
-            parent.options |= kXMP_PropValueIsStruct;
-        }
+        if (firstNew_ && needsFields && parent.isSimple()) parent.options |= kXMP_PropValueIsStruct;
 
         node_ = FollowXPathStep(parent, route[i]);
         if (node_) continue;
         node_ = createStep(parent, route[i], route.isAliased(i));
         if (!firstNew_) firstNew_.reset(node_);
-        if (node_) verifyIfLangItem(*node_, node_->options);
     }
     if (!node_) firstNew_.reset();
     if (!firstNew_) return;
-    verifyIfLangItem(*node_, node_->options | leafOptions);
     node_->options |= leafOptions;
+    // The new nodes, which lead from the first one to this, are checked once the walk is done, as its last step may
+    // give a new item its language. A refusal takes them out again.
+    for (const XMP_Node* node = node_; node != firstNew_->parent; node = node->parent) verifyIfNewLangItem(*node);
 }
 
 }  // namespace qf::xmp
