@@ -38,7 +38,7 @@ bool hasLanguage(const XMP_Node& item, std::string_view language) {
     return own && *own == language;
 }
 
-void VerifyLangItem(OptionBits itemOptions, bool hasLanguage) {
+void verifyLangItem(OptionBits itemOptions, bool hasLanguage) {
     if (itemOptions & kCompositeMask) fail(ErrorId::BadXPath, "Alt-text array item is not simple");
     if (!hasLanguage) fail(ErrorId::BadXPath, "Alt-text array item has no language qualifier");
 }

@@ -29,6 +29,6 @@ inline bool isLangItem(const XMP_Node& node) {
 
 /// Refuses an item of alt-text that is composite or has no language. The writer cannot put such an array in order, and
 /// the reader takes it for a plain array of alternatives, so it would not come back.
-void VerifyLangItem(OptionBits itemOptions, bool hasLanguage);
+void verifyLangItem(OptionBits itemOptions, bool hasLanguage);
 
 }  // namespace qf::xmp

@@ -76,12 +76,12 @@ const XMP_Node& indexable(const XMP_Node& node) {
     return node;
 }
 
-/// `VerifyLangItem` for a node that a path has made, if it is an item of alt-text. One without a language is refused as
+/// `verifyLangItem` for a node that a path has made, if it is an item of alt-text. One without a language is refused as
 /// such before its form is looked at: a path that makes a new item composite does not give it a language.
 void verifyIfNewLangItem(const XMP_Node& node) {
     if (!isLangItem(node)) return;
     const bool hasLanguage = node.language() != nullptr;
-    VerifyLangItem(hasLanguage ? node.options : 0, hasLanguage);
+    verifyLangItem(hasLanguage ? node.options : 0, hasLanguage);
 }
 
 XMP_Node* lastItem(const XMP_Node& array) {

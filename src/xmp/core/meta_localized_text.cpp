@@ -39,10 +39,7 @@ Choice ChooseLocalizedText(const XMP_Node& array, std::string_view genericLang, 
     verifyAltText(array);
     const NodeList& items = array.children;
     if (items.empty()) return {kXMP_CLT_NoValues, nullptr};
-    for (const OwnedNode& item : items) {
-        if (!item->isSimple()) fail(ErrorId::BadXPath, "Alt-text array item is not simple");
-        if (!item->language()) fail(ErrorId::BadXPath, "Alt-text array item has no language qualifier");
-    }
+    for (const OwnedNode& item : items) verifyLangItem(item->options, item->language() != nullptr);
 
     if (XMP_Node* item = LookupLangItem(array, NormalizeLangValue(specificLang))) return {kXMP_CLT_SpecificMatch, item};
     if (const std::string generic = NormalizeLangValue(genericLang); !generic.empty()) {

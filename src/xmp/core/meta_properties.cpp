@@ -37,7 +37,7 @@ void SetNode(XMP_Node& node, Value value, OptionBits options) {
     if ((merged & kCompositeMask) != (options & kCompositeMask)) {
         fail(ErrorId::BadXPath, "Requested and existing composite form mismatch");
     }
-    if (isLangItem(node)) VerifyLangItem(merged, !startsAfresh && node.language());
+    if (isLangItem(node)) verifyLangItem(merged, !startsAfresh && node.language());
 
     node.value = value ? storableValueFor(node, *value) : std::string();
     node.options = merged;
@@ -46,7 +46,7 @@ void SetNode(XMP_Node& node, Value value, OptionBits options) {
 }
 
 void insertItem(XMP_Node& array, int64_t index, Value value, OptionBits options) {
-    if (array.has(kXMP_PropArrayIsAltText)) VerifyLangItem(options, false);
+    if (array.has(kXMP_PropArrayIsAltText)) verifyLangItem(options, false);
     OwnedNode item = makeNode(kArrayItemName);
     SetNode(*item, value, options);
     array.children.insert(static_cast<size_t>(index - 1), std::move(item));
@@ -150,7 +150,7 @@ void XMPMeta::AppendArrayItem(Text schemaNS, Text arrayName, OptionBits arrayOpt
 void XMPMeta::appendArrayItems(Text schemaNS, Text arrayName, OptionBits arrayOptions,
                                std::span<const std::string> values) {
     appendTo(tree, schemaNS, arrayName, arrayOptions, [&](XMP_Node& array) {
-        if (!values.empty() && array.has(kXMP_PropArrayIsAltText)) VerifyLangItem(0, false);
+        if (!values.empty() && array.has(kXMP_PropArrayIsAltText)) verifyLangItem(0, false);
         XMP_Node checked;
         for (const std::string& value : values) checked.children.append(makeNode(kArrayItemName, storableText(value)));
         array.children.appendAll(checked.children);
@@ -171,7 +171,7 @@ void XMPMeta::DeleteProperty(Text schemaNS, Text propPath) {
     if (!node) return;
     XMP_Node& parent = *node->parent;
     const bool isLanguage = node->has(kXMP_PropIsQualifier) && node->name == kLangName;
-    if (isLanguage && isLangItem(parent)) VerifyLangItem(parent.options, false);
+    if (isLanguage && isLangItem(parent)) verifyLangItem(parent.options, false);
     DeleteSubtree(*node);
     DeleteEmptySchema(parent);
 }

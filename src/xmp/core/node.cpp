@@ -81,7 +81,7 @@ void CloneOffspring(const XMP_Node& source, XMP_Node& target, bool skipEmpty) {
 }
 
 TrialRemoval::TrialRemoval(XMP_Node& node, OwnedNode substitute) : substituted_(substitute != nullptr) {
-    if (substituted_ && isLangItem(node)) VerifyLangItem(substitute->options, substitute->language() != nullptr);
+    if (substituted_ && isLangItem(node)) verifyLangItem(substitute->options, substitute->language() != nullptr);
     const bool emptiesSchema = node.parent->has(kXMP_SchemaNode) && node.parent->children.size() == 1;
     const XMP_Node& top = emptiesSchema && !substituted_ ? *node.parent : node;
     parent_ = top.parent;
