@@ -1,3 +1,4 @@
+#include "xmp/core/languages.h"
 #include "xmp/core/lookup.h"
 #include "xmp/trees.h"
 
@@ -109,6 +110,24 @@ TEST(Properties, AFailedSetterChangesNothing) {
     expectRefusal(FAILURE_OF(meta.SetArrayItem(kTest, "title", 1, "x", kXMP_InsertAfterItem)), noLanguage);
     expectRefusal(FAILURE_OF(meta.AppendArrayItem(kTest, "title", 0, "x")), noLanguage);
     expectRefusal(FAILURE_OF(meta.DeleteQualifier(kTest, "title[1]", standardURI("xml"), "lang")), noLanguage);
+}
+
+TEST(Properties, LocalizedTextIsChosenOnlyAmongTextsInALanguage) {
+    // Setters keep every item of alt-text a simple text with a language, so the trees that the getter refuses are made
+    // by hand. One such item spoils the array even when another has the language asked for.
+    OwnedNode composite = makeLangItem("fr", {});
+    composite->options |= kXMP_PropValueIsStruct;
+    std::pair<OwnedNode, const char*> cases[] = {
+        {std::move(composite), "102 Alt-text array item is not simple"},
+        {makeNode(kArrayItemName, "none"), "102 Alt-text array item has no language qualifier"},
+    };
+    for (auto& [item, failure] : cases) {
+        XMPMeta meta;
+        meta.SetLocalizedText(kTest, "l", "", "de", "d");
+        EXPECT_EQ(meta.GetLocalizedText(kTest, "l", "", "de")->value, "d");
+        FindNode(meta.tree, ExpandXPath(kTest, "l"))->children.append(std::move(item));
+        EXPECT_EQ(FAILURE_OF(meta.GetLocalizedText(kTest, "l", "", "de")), failure);
+    }
 }
 
 TEST(Properties, ManyNamesStayFindable) {
