@@ -41,7 +41,7 @@ struct ZoneState {
     int offset = 0;
     /// The zone record's daylight flag, turned round where the zone's daylight saving is negative (Ireland's winter,
     /// Morocco's Ramadan): where, at the changes of that flag nearest the moment on both sides, the side it calls
-    /// daylight saving has the lower offset. Changes more than a year away are not looked for.
+    /// daylight saving has the lower offset. Changes more than a year and a week away are not looked for.
     bool daylightSaving = false;
 };
 

@@ -29,7 +29,7 @@ constexpr ZoneCase kZones[] = {
     {"Asia/Tokyo", {32'400, false}, {32'400, false}},
 };
 
-TEST(LocalTime, DaylightSavingIsTheHigherOfTheYearsOffsets) {
+TEST(LocalTime, DaylightSavingIsTheHigherOffsetInJanuaryAndJuly) {
     const char* const previous = std::getenv("TZ");
     for (const ZoneCase& expected : kZones) {
         setenv("TZ", expected.zone, 1);

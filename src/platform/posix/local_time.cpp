@@ -47,16 +47,18 @@ std::optional<Flip> flipWhileLocked(int64_t early, Rule earlyRule, int64_t late,
         const auto rule = ruleWhileLocked(middle);
         if (!rule) return std::nullopt;
         if (rule->daylight == earlyRule.daylight) {
-            early = middle, earlyRule = *rule;
+            early = middle;
+            earlyRule = *rule;
         } else {
-            late = middle, lateRule = *rule;
+            late = middle;
+            lateRule = *rule;
         }
     }
     return Flip{late, earlyRule, lateRule};
 }
 
-/// Shorter than any spell of daylight saving or standard time in the zone records but a handful of a few days, which
-/// the search passes over only when one falls whole between two of its samples.
+/// Shorter than every spell of daylight saving or standard time in the zone records, but for a handful of a few days
+/// each. The search passes over such a spell only when it falls whole between two of its samples.
 constexpr int64_t kFlipSearchStep = 7 * int64_t{kSecondsPerDay};
 /// A year and a week either side of the moment: every zone whose daylight saving is negative changes its flag at least
 /// once a year.
