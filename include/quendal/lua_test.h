@@ -96,9 +96,11 @@ public:
 
     /**
      * Loads the file in the universe that all analyzers share, and waits up to 12 seconds for that. By then the Lua
-     * code of a file still loading is stopped, in coroutines too, and later analyses use a new universe. The old one
-     * closes once no analyzer holds it: each holds the universe of its last analysis, or of its making. Analyses on
-     * several threads take turns, so one may wait for another's 12 seconds before its own begin.
+     * code of a file still loading is stopped, in every coroutine of that universe too, also one resumed later. Only
+     * code that runs while Lua holds its hooks back runs on: C, a debug hook, a `__gc` metamethod, the handler of an
+     * `xpcall`, and any code on a thread where the file has set its own hook. Later analyses use a new universe. The
+     * old one closes once no analyzer holds it: each holds the universe of its last analysis, or of its making.
+     * Analyses on several threads take turns, so one may wait for another's 12 seconds before its own begin.
      */
     void AnalyzeTestFile(const char* path);
 

@@ -1,49 +1,36 @@
-// How an analysis gives up on a file that never finishes loading: it stops the Lua code that the file still runs.
+// How an analysis gives up on a file that never finishes loading: it stops the Lua code of the file's universe.
 
 #pragma once
 
 #include <hx/kernel.h>
 
+#include <atomic>
 #include <mutex>
-#include <vector>
 
 namespace qf::luatest {
 
-/// Lets any thread stop the Lua code of one errand. Once stopped, that code raises before each instruction, so that no
-/// protected call can keep a loop going: on the errand's own Lua thread, on each coroutine that it is resuming through
-/// the coroutine library, and on each that it resumes later. Code in C runs on until it returns to Lua.
+/// Lets the thread that waits for an errand stop the Lua code of the errand's universe, for good. Such a universe has
+/// a count hook on its main thread and on the thread of each errand; Lua copies a thread's hook into each coroutine
+/// that it makes, so every thread there looks at the universe's stop flag every so many instructions, which costs
+/// nothing that can be measured. Once a thread sees the flag set, it raises, and from then on before each instruction,
+/// so that no protected call can keep a loop going. A stopped thread passes that on to the coroutines it makes, and a
+/// coroutine made earlier stops as soon as it sees the flag, whoever resumes it and whenever.
+///
+/// What runs while Lua holds its hooks back runs on: code in C, a debug hook, a `__gc` metamethod, and the handler of
+/// an `xpcall`, which the stopping error calls from within the hook. A file that sets its own hook on a thread replaces
+/// this one there, until the next errand begins.
 class Interruption {
 public:
-    /// While it lives, the Lua code that runs on `L` is the errand's. On the universe's thread. The first in a universe
-    /// replaces its coroutine library's resume and wrap by ones that count the coroutines that they resume.
+    /// While it lives, the errand that runs on `L` can be stopped. On the universe's thread.
     class Scope;
 
-    /// Counts a thread among the errand's, for as long as it runs or resumes another.
-    class Running;
-
-    /// From any thread, also before the errand has begun or after it has ended.
+    /// From any thread, also before the errand has begun or after it has ended. Only sets an atomic flag.
     void stop();
 
 private:
-    void enter(lua_State* thread);
-    void leave();
-
     std::mutex mutex_;
-    std::vector<lua_State*> running_;  ///< innermost last
+    std::atomic<bool>* universe_ = nullptr;  ///< the stop flag of the universe, while the errand runs there
     bool stopped_ = false;
-};
-
-class Interruption::Running {
-public:
-    Running(Interruption& interruption, lua_State* thread) : interruption_(interruption) {
-        interruption_.enter(thread);
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-    ~Running() { interruption_.leave(); }
-
-private:
-    Interruption& interruption_;
 };
 
 class Interruption::Scope {
@@ -54,10 +41,7 @@ public:
     ~Scope();
 
 private:
-    /// The universe's record of the errand whose code runs there now.
-    Interruption*& current_;
-    Interruption* const previous_;
-    const Running running_;
+    Interruption& interruption_;
 };
 
 }  // namespace qf::luatest

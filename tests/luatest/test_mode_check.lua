@@ -76,6 +76,13 @@ FAIL  fixtures/Empty.lua
 0 passed, 1 failed
 ]])
 
+-- The listing's universe lets coroutines nest as deeply as the one where the tests run.
+expect({ "fixtures/Nested.lua" }, 0, [[
+fixtures/Nested.lua
+ok    testNestsAsDeeply
+1 passed, 0 failed
+]])
+
 expect({ "fixtures/Broken.lua", "missing.lua", "fixtures/Stuck.lua", "fixtures/Clean.lua" }, 1, [[
 fixtures/Broken.lua
 FAIL  fixtures/Broken.lua
@@ -106,4 +113,14 @@ FAIL  fixtures/Stubborn.lua
 fixtures/Quiet.lua
 ok    testSleepsInAQuietProcess
 1 passed, 2 failed
+]])
+
+-- A coroutine of a file that was given up stops too when something resumes it later.
+expect({ "fixtures/Lingering.lua", "fixtures/Quiet.lua" }, 1, [[
+fixtures/Lingering.lua
+FAIL  fixtures/Lingering.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+1 passed, 1 failed
 ]])

@@ -39,6 +39,8 @@ public:
 
     qf::Processor& processor() const { return *processor_; }
     const std::string& name() const { return id_.text; }
+    /// The thread from which the processor makes the ones that run its work; null once the universe has closed.
+    lua_State* mainThread() const { return state_; }
     int peakKilobytes() const { return peakKilobytes_; }
 
     void requestIdleHandler();
