@@ -9,8 +9,8 @@
 namespace qf::luatest {
 namespace {
 
-/// Between two looks at the flag. A look costs about as much as a few dozen instructions, so this many make it vanish
-/// in the time of any file, while a stopped loop still ends well within a millisecond.
+/// Between two looks at the flag. A look costs about as much as a few dozen instructions, so this many make the looks
+/// vanish beside the counting itself, while a stopped loop still ends well within a millisecond.
 constexpr int kInstructionsBetweenLooks = 100'000;
 
 /// The registry entry of the universe's stop flag: a userdata that lives as long as the universe.

@@ -11,14 +11,16 @@ namespace qf::luatest {
 
 /// Lets the thread that waits for an errand stop the Lua code of the errand's universe, for good. Such a universe has
 /// a count hook on its main thread and on the thread of each errand; Lua copies a thread's hook into each coroutine
-/// that it makes, so every thread there looks at the universe's stop flag every so many instructions, which costs
-/// nothing that can be measured. Once a thread sees the flag set, it raises, and from then on before each instruction,
-/// so that no protected call can keep a loop going. A stopped thread passes that on to the coroutines it makes, and a
-/// coroutine made earlier stops as soon as it sees the flag, whoever resumes it and whenever.
+/// that it makes, so every thread there looks at the universe's stop flag every so many instructions. Lua counts the
+/// instructions of a hooked thread one by one, which a tight loop feels by a few per cent; the top level of a test file
+/// runs too briefly for that to show. Once a thread sees the flag set, it raises, and from then on before each
+/// instruction, so that no protected call can keep a loop going. A stopped thread passes that on to the coroutines it
+/// makes, and a coroutine made earlier stops as soon as it sees the flag, whoever resumes it and whenever.
 ///
 /// What runs while Lua holds its hooks back runs on: code in C, a debug hook, a `__gc` metamethod, and the handler of
 /// an `xpcall`, which the stopping error calls from within the hook. A file that sets its own hook on a thread replaces
-/// this one there, until the next errand begins.
+/// this one there; the next errand hooks its own thread again, but a coroutine that such a file made keeps the file's
+/// hook for as long as the universe lives.
 class Interruption {
 public:
     /// While it lives, the errand that runs on `L` can be stopped. On the universe's thread.
