@@ -62,6 +62,8 @@ void Database::open(lua_State* L) {
     const int code = sqlite3_open_v2(systemPath.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     ConnectionHandle connection(opened);
     if (code != SQLITE_OK) return reportError(L, code, "open");
+    // A connection adopted later comes from here, and keeps its guard.
+    guardAttachments(connection.get());
     adopt(L, std::move(connection));
 }
 
@@ -116,6 +118,7 @@ void Database::checkNotCommitting(lua_State* L) const {
 }
 
 void Database::reportError(lua_State* L, int code, const char* sql) const {
+    checkAttachWasFree(L, connection());
     std::optional<std::string> message;
     if (connection_) {
         // During an adoption, the previous owner's thread may be finalizing a statement.

@@ -35,4 +35,12 @@ void checkCacheIsFree(lua_State* L, sqlite3* connection);
 /// The same for a file about to be opened, given as SQLite's file name.
 void checkFileIsFree(lua_State* L, const std::string& systemPath);
 
+/// Makes the connection refuse to prepare an ATTACH of a file that a hold of the preparing thread covers: running it
+/// would wait for ever. Set it as soon as the connection is open, since setting it expires the statements.
+void guardAttachments(sqlite3* connection);
+
+/// Raises "in use by a callback" once for the connection's ATTACH that was refused, on this thread, for that reason: to
+/// be called when the connection fails, in place of SQLite's own message.
+void checkAttachWasFree(lua_State* L, const sqlite3* connection);
+
 }  // namespace qf::sqlite

@@ -148,7 +148,7 @@ function Tests.testACallbackCannotReachItsFileByAnotherWay(t)
         for _, case in ipairs {
             { "exec", kInUse }, { "prepare", kInUse }, { "onlineBackup", kInUse }, { "open", kInUse },
             { "step", kInUse }, { "left", kInUse }, { "close", kInUse }, { "behind", kInUse }, { "attached", kInUse },
-            { "elsewhere", "none" },
+            { "attach", kInUse }, { "elsewhere", "none" },
         } do
             local call, expected = unpack(case)
             local path = ("%s/%s-%s.db"):format(folder, setter, call)

@@ -6,7 +6,7 @@ local makeDatabase = require("QFSQLiteDatabaseImp").makeDatabase
 local path, setter, call = unpack(host.args)
 
 local db, same = makeDatabase(path), makeDatabase(path)
-local attaching, backup = makeDatabase(":memory:"), makeDatabase(":memory:")
+local attaching, backup, lone = makeDatabase(":memory:"), makeDatabase(":memory:"), makeDatabase(":memory:")
 db:exec("CREATE TABLE p(a)")
 attaching:exec(("ATTACH %q AS x"):format(path))
 local statement = same:prepare("SELECT * FROM p")
@@ -27,10 +27,12 @@ local calls = {
     onlineBackup = function() same:onlineBackup(backup) end,
     open = function() makeDatabase(path):exec("SELECT 1") end,
     attached = function() attaching:exec("SELECT * FROM x.p") end,
+    attach = function() lone:exec(("ATTACH %q AS y"):format(path)) end,
     elsewhere = function()
         local other = makeDatabase(path .. "-elsewhere")
         other:exec("CREATE TABLE q(b); INSERT INTO q VALUES (1)")
         other:close()
+        lone:exec(("ATTACH %q AS y; SELECT * FROM y.q"):format(path .. "-elsewhere"))
     end,
 }
 
@@ -43,4 +45,4 @@ db:exec("INSERT INTO p VALUES (1)")
 print(result)
 for _, each in ipairs { statement, left, behind } do each:finalize() end
 transitable:close()
-for _, each in ipairs { db, same, attaching, backup } do each:close() end
+for _, each in ipairs { db, same, attaching, backup, lone } do each:close() end
