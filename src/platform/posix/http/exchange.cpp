@@ -234,8 +234,8 @@ std::error_code HttpExchange::explain(CURLcode result) {
     const bool headWasCut = !headIsFinal_ && (head_.status != kProxyAuthenticationRequired || !arrivingHead_.empty());
     if (result == CURLE_OK) return headWasCut ? HttpError::connectionLost : std::error_code();
     // libcurl reports a header line longer than it takes as a want of memory. Heads longer than it takes are refused
-    // before it sees that, unless it counts them otherwise; then it reports a failure to receive, which only its text
-    // tells from a connection's.
+    // here before it sees them; should it ever count them otherwise, it reports a failure to receive, which only its
+    // text tells from a connection's.
     if (result == CURLE_OUT_OF_MEMORY && !headIsFinal_) return HttpError::invalidResponse;
     if (result == CURLE_RECV_ERROR && std::string_view(errorText_).starts_with(kHeadTooLong)) {
         return HttpError::invalidResponse;

@@ -47,17 +47,21 @@ constexpr size_t kNoPlace = SIZE_MAX;
 /// Rows of sets of the same entries, each of which has a place in every set.
 class EntrySets {
 public:
-    static size_t wordsFor(size_t places) { return (places + 63) / 64; }
+    static constexpr size_t kPlacesPerWord = 64;
+
+    static size_t wordsFor(size_t places) { return (places + kPlacesPerWord - 1) / kPlacesPerWord; }
 
     EntrySets(size_t rows, size_t places) : words_(wordsFor(places)), bits_(rows * words_) {}
 
-    bool has(size_t row, size_t place) const { return bits_[row * words_ + place / 64] >> place % 64 & 1; }
+    bool has(size_t row, size_t place) const {
+        return bits_[row * words_ + place / kPlacesPerWord] >> place % kPlacesPerWord & 1;
+    }
 
     /// True when the set changes.
     bool set(size_t row, size_t place) {
-        uint64_t& word = bits_[row * words_ + place / 64];
+        uint64_t& word = bits_[row * words_ + place / kPlacesPerWord];
         const uint64_t old = word;
-        word |= uint64_t{1} << place % 64;
+        word |= uint64_t{1} << place % kPlacesPerWord;
         return word != old;
     }
 

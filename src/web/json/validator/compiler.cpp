@@ -158,6 +158,35 @@ struct PartSchemas {
     Nodes unnamed;
 };
 
+/// Takes their identity from the nodes of `sameValue` that no other of the same identity there can meet with the same
+/// value.
+void keepIdentitiesMetTwiceAmong(const Nodes& sameValue, std::pmr::memory_resource* memory) {
+    std::pmr::unordered_map<size_t, size_t> meetings(memory);
+    for (const Node* node : sameValue) ++meetings[node->identity];
+    for (Node* node : sameValue) {
+        if (meetings[node->identity] < 2) node->identity = 0;
+    }
+}
+
+/// Adds to `groups` the groups of nodes that check the members, and the elements, of the values that `nodes` check.
+void addPartGroups(const Nodes& nodes, std::pmr::vector<Nodes>& groups, std::pmr::memory_resource* memory) {
+    PartSchemas<std::string_view> members(memory);
+    PartSchemas<size_t> elements(memory);
+    for (Node* node : nodes) {
+        for (const auto& [name, inner] : node->properties) members.named[name].push_back(inner.get());
+        for (const auto& [pattern, inner] : node->patternProperties) members.unnamed.push_back(inner.get());
+        if (node->additionalProperties.schema) members.unnamed.push_back(node->additionalProperties.schema.get());
+        if (node->items) elements.unnamed.push_back(node->items.get());
+        if (node->additionalItems.schema) elements.unnamed.push_back(node->additionalItems.schema.get());
+        if (!node->positionalItems) continue;
+        for (size_t index = 0; index < node->positionalItems->size(); ++index)
+            elements.named[index].push_back((*node->positionalItems)[index].get());
+    }
+    const auto add = [&](Nodes group) { groups.push_back(std::move(group)); };
+    members.forEachGroup(add);
+    elements.forEachGroup(add);
+}
+
 /// Takes their identity from the nodes that no other node of the same identity can meet with the same value: what such
 /// a node makes of a value is made once, and is not worth remembering. Only a keyword that checks one value against
 /// several schemas ("allOf", "anyOf", "oneOf", "not" and "dependencies") leads one value to two nodes; "properties",
@@ -179,27 +208,8 @@ void keepIdentitiesMetTwice(Node& root, std::pmr::memory_resource* memory) {
                 nodes.push_back(&inner);
             });
         }
-        std::pmr::unordered_map<size_t, size_t> meetings(memory);
-        for (const Node* node : sameValue) ++meetings[node->identity];
-        for (Node* node : sameValue) {
-            if (meetings[node->identity] < 2) node->identity = 0;
-        }
-
-        PartSchemas<std::string_view> members(memory);
-        PartSchemas<size_t> elements(memory);
-        for (Node* node : nodes) {
-            for (const auto& [name, inner] : node->properties) members.named[name].push_back(inner.get());
-            for (const auto& [pattern, inner] : node->patternProperties) members.unnamed.push_back(inner.get());
-            if (node->additionalProperties.schema) members.unnamed.push_back(node->additionalProperties.schema.get());
-            if (node->items) elements.unnamed.push_back(node->items.get());
-            if (node->additionalItems.schema) elements.unnamed.push_back(node->additionalItems.schema.get());
-            if (!node->positionalItems) continue;
-            for (size_t index = 0; index < node->positionalItems->size(); ++index)
-                elements.named[index].push_back((*node->positionalItems)[index].get());
-        }
-        const auto add = [&](Nodes group) { groups.push_back(std::move(group)); };
-        members.forEachGroup(add);
-        elements.forEachGroup(add);
+        keepIdentitiesMetTwiceAmong(sameValue, memory);
+        addPartGroups(nodes, groups, memory);
     }
 }
 
