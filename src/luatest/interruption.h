@@ -21,6 +21,10 @@ namespace qf::luatest {
 /// an `xpcall`, which the stopping error calls from within the hook. A file that sets its own hook on a thread replaces
 /// this one there; the next errand hooks its own thread again, but a coroutine that such a file made keeps the file's
 /// hook for as long as the universe lives.
+///
+/// The universe's `debug.gethook` and `debug.sethook` do not see this hook, so that a file may save the hook it finds,
+/// set its own and put back the saved one: to them, a thread that carries this hook has none, and a thread that
+/// `debug.sethook` leaves without a hook gets this one back.
 class Interruption {
 public:
     /// While it lives, the errand that runs on `L` can be stopped. On the universe's thread.

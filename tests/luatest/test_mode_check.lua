@@ -83,6 +83,13 @@ ok    testNestsAsDeeply
 1 passed, 0 failed
 ]])
 
+-- The listing's hook is not in the way of a file that sets its own and puts back the one it found.
+expect({ "fixtures/RestoresHook.lua" }, 0, [[
+fixtures/RestoresHook.lua
+ok    testRestoresHook
+1 passed, 0 failed
+]])
+
 expect({ "fixtures/Broken.lua", "missing.lua", "fixtures/Stuck.lua", "fixtures/Clean.lua" }, 1, [[
 fixtures/Broken.lua
 FAIL  fixtures/Broken.lua
@@ -102,17 +109,23 @@ ok    testB_testNightly
 2 passed, 4 failed
 ]])
 
--- Files that never finish loading are given up, and stop; the next file is listed elsewhere, in a quiet process.
-expect({ "fixtures/Hang.lua", "fixtures/Stubborn.lua", "fixtures/Quiet.lua" }, 1, [[
+-- Files that never finish loading are given up, and stop, also one that has put back the hook it found; the next file
+-- is listed elsewhere, in a quiet process.
+expect({
+    "fixtures/Hang.lua", "fixtures/Stubborn.lua", "fixtures/RestoresHookThenHangs.lua", "fixtures/Quiet.lua",
+}, 1, [[
 fixtures/Hang.lua
 FAIL  fixtures/Hang.lua
         Suite parsing has timed out after 12 seconds.
 fixtures/Stubborn.lua
 FAIL  fixtures/Stubborn.lua
         Suite parsing has timed out after 12 seconds.
+fixtures/RestoresHookThenHangs.lua
+FAIL  fixtures/RestoresHookThenHangs.lua
+        Suite parsing has timed out after 12 seconds.
 fixtures/Quiet.lua
 ok    testSleepsInAQuietProcess
-1 passed, 2 failed
+1 passed, 3 failed
 ]])
 
 -- A coroutine of a file that was given up stops too when something resumes it later.
