@@ -10,7 +10,7 @@ set(QUENDAL_TEST_ENVIRONMENT
     "PYTHONDONTWRITEBYTECODE=1"
     "ASAN_OPTIONS=allocator_may_return_null=1"
     "UBSAN_OPTIONS=print_stacktrace=1"
-    "TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1:atexit_sleep_ms=0")
+    "TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1:atexit_sleep_ms=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
 
 # quendal_test(NAME command...)
 #

@@ -59,7 +59,10 @@ void Database::open(lua_State* L) {
     const std::string systemPath = platform::toSystemPath(path_);
     checkFileIsFree(L, systemPath);
     sqlite3* opened = nullptr;
-    const int code = sqlite3_open_v2(systemPath.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = [&] {
+        const CacheUse use(L, systemPath);
+        return sqlite3_open_v2(systemPath.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }();
     ConnectionHandle connection(opened);
     if (code != SQLITE_OK) return reportError(L, code, "open");
     // A connection adopted later comes from here, and keeps its guard.
@@ -82,8 +85,12 @@ void Database::removeHooks(lua_State* L) {
 
 void Database::close(lua_State* L) {
     removeHooks(L);
-    sqlite3* connection = connection_.release();
-    if (const int code = sqlite3_close_v2(connection)) {
+    sqlite3* connection = connection_.get();
+    const int code = [&] {
+        const CacheUse use(L, connection);
+        return sqlite3_close_v2(connection_.release());
+    }();
+    if (code) {
         errorHandlers_.reportFailedClose(L, {code, path_, sqlite3_errmsg(connection)});
     }
     errorHandlers_.clear(L);
@@ -174,6 +181,8 @@ void Database::backUpTo(lua_State* L, Database& destination, int progressIndex) 
         return errorHandlers_.report(L, {SQLITE_ERROR, path_, "destination database is in use", "onlineBackup"});
     }
     const int code = [&] {
+        // Also while the progress function runs, which is rather more than the steps need.
+        const CacheUse use(L, connection(), destination.connection());
         const auto sourceInUse = enter(active_.backupSource);
         const auto destinationInUse = enter(destination.active_.backupDestination);
         return copyPages(L, connection(), destination.connection(), progressIndex);

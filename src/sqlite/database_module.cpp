@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "base/ascii.h"
+#include "sqlite/cache_waits.h"
+#include "sqlite/shared_cache.h"
 #include "sqlite/statement_class.h"
 #include "sqlite/transitable.h"
 
@@ -69,11 +71,37 @@ const char* checkSql(lua_State* L) {
     return HxLua_checkString(L, 2);
 }
 
+/// Runs the statements of `sql` one after the other, as `sqlite3_exec` does, and gives the first failure. Each accounts
+/// for the files that it may wait for when it starts, since an `ATTACH` before it may have added one.
+int execute(lua_State* L, sqlite3* connection, const char* sql) {
+    while (*sql) {
+        sqlite3_stmt* prepared = nullptr;
+        const char* rest = nullptr;
+        std::vector<std::string> attaching;
+        int code = [&] {
+            const CacheUse use(L, connection);
+            return prepareStatement(connection, sql, &prepared, &rest, attaching);
+        }();
+        if (code != SQLITE_OK) return code;
+        sql = rest;
+        // Else it was white space or a comment.
+        if (!prepared) continue;
+        StatementHandle statement(prepared);
+        {
+            const CacheUse use(L, connection, nullptr, attaching);
+            while ((code = sqlite3_step(prepared)) == SQLITE_ROW) {
+            }
+        }
+        // Gives the failure of the step, if any.
+        if ((code = sqlite3_finalize(statement.release())) != SQLITE_OK) return code;
+    }
+    return SQLITE_OK;
+}
+
 int exec(Database& self, lua_State* L) {
     const char* sql = checkSql(L);
     self.checkMayRun(L, Database::Effect::mayWrite);
-    const int code = sqlite3_exec(self.checkConnection(L), sql, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) self.reportError(L, code, sql);
+    if (const int code = execute(L, self.checkConnection(L), sql)) self.reportError(L, code, sql);
     return 0;
 }
 
@@ -82,7 +110,11 @@ int prepare(Database& self, lua_State* L) {
     self.checkMayRun(L, Database::Effect::mayWrite);
     sqlite3_stmt* prepared = nullptr;
     const char* tail = nullptr;
-    const int code = sqlite3_prepare_v2(self.checkConnection(L), sql, -1, &prepared, &tail);
+    std::vector<std::string> attaching;
+    const int code = [&] {
+        const CacheUse use(L, self.checkConnection(L));
+        return prepareStatement(self.connection(), sql, &prepared, &tail, attaching);
+    }();
     StatementHandle statement(prepared);
     if (code != SQLITE_OK) {
         self.reportError(L, code, sql);
@@ -93,7 +125,7 @@ int prepare(Database& self, lua_State* L) {
         HxLua_errorText(L, "Database \"%s\": multiple statements in one call to prepare\n\tStatement: %s\n\t Tail: %s",
                         self.path().c_str(), sql, tail);
     }
-    pushStatement(L, Ref(&self), 1, std::move(statement));
+    pushStatement(L, Ref(&self), 1, std::move(statement), std::move(attaching));
     return 1;
 }
 
@@ -162,6 +194,7 @@ int setChunkSize(Database& self, lua_State* L) {
     if (given < kSmallestChunk || given > kLargestChunk)
         HxLua_throwProgramError(L, "Chunk size should be between 4K and 5mb");
     int bytes = static_cast<int>(given);
+    const CacheUse use(L, connection);
     if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_CHUNK_SIZE, &bytes) != SQLITE_OK) {
         HxLua_throwProgramError(L, "setChunkSize failed in SQLite codebase");
     }

@@ -1,6 +1,8 @@
 #include "sqlite/shared_cache.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "sqlite/database.h"
 
@@ -8,7 +10,7 @@ namespace qf::sqlite {
 namespace {
 
 /// The innermost hold of this thread; each links to the one further out.
-constinit thread_local const CacheHold* innermostHold = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local const CacheHold* innermostHold = nullptr;
 
 /// Gives whether `found(file)` holds for one of the connection's files. Databases in memory share no cache, and have
 /// no file name.
@@ -26,27 +28,31 @@ constinit thread_local const sqlite3* refusedAttach = nullptr;
 
 /// Whether a hold of this thread covers the file that SQLite opens for the name, given as SQLite's file name.
 bool isHeld(const char* systemPath) {
-    // Databases in memory, and temporary ones, share no cache.
-    if (!*systemPath || std::strcmp(systemPath, ":memory:") == 0) return false;
-    // The name by which SQLite finds a cache to share.
-    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
-    std::string file(system->mxPathname + 1, '\0');
-    const int code = system->xFullPathname(system, systemPath, static_cast<int>(file.size()), file.data());
-    // Else the open fails by itself.
-    return (code & 0xff) == SQLITE_OK && CacheHold::covers(file.c_str(), nullptr);
+    const std::string file = fullName(systemPath);
+    return !file.empty() && CacheHold::covers(file.c_str(), nullptr);
 }
+
+/// The files that the ATTACHes which this thread is preparing name, as SQLite's full names.
+constinit thread_local std::vector<std::string>* preparedAttachments = nullptr;
 
 /// SQLite gives the file of an ATTACH while it prepares the statement, but only when the name is written out, and it
 /// opens the file when the statement runs.
 int authorize(void* connection, int action, const char* file, const char*, const char*, const char*) noexcept {
-    if (action != SQLITE_ATTACH || !innermostHold || !file || !isHeld(file)) return SQLITE_OK;
-    refusedAttach = static_cast<const sqlite3*>(connection);
-    return SQLITE_DENY;
+    if (action != SQLITE_ATTACH || !file) return SQLITE_OK;
+    if (innermostHold && isHeld(file)) {
+        refusedAttach = static_cast<const sqlite3*>(connection);
+        return SQLITE_DENY;
+    }
+    if (preparedAttachments) {
+        if (std::string name = fullName(file); !name.empty()) preparedAttachments->push_back(std::move(name));
+    }
+    return SQLITE_OK;
 }
 
 }  // namespace
 
-CacheHold::CacheHold(sqlite3* connection) : connection_(connection), outer_(innermostHold) {
+CacheHold::CacheHold(sqlite3* connection)
+    : connection_(connection), outer_(innermostHold), forOtherThreads_(connection) {
     innermostHold = this;
 }
 
@@ -75,6 +81,14 @@ void checkFileIsFree(lua_State* L, const std::string& systemPath) {
 
 void guardAttachments(sqlite3* connection) {
     sqlite3_set_authorizer(connection, authorize, connection);
+}
+
+int prepareStatement(sqlite3* connection, const char* sql, sqlite3_stmt** statement, const char** rest,
+                     std::vector<std::string>& attached) {
+    std::vector<std::string>* const outer = std::exchange(preparedAttachments, &attached);
+    const int code = sqlite3_prepare_v2(connection, sql, -1, statement, rest);
+    preparedAttachments = outer;
+    return code;
 }
 
 void checkAttachWasFree(lua_State* L, const sqlite3* connection) {

@@ -4,14 +4,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/lua/binding/call.h"
+#include "sqlite/cache_waits.h"
 #include "sqlite/handles.h"
 
 namespace qf::sqlite {
 
-/// Marks the connection's files as held by this thread for as long as it lives: live one around each commit hook and
-/// progress callback.
+/// Marks the connection's files as held by this thread for as long as it lives, for this thread and for the others:
+/// live one around each commit hook and progress callback.
 class [[nodiscard]] CacheHold {
 public:
     explicit CacheHold(sqlite3* connection);
@@ -25,6 +27,7 @@ public:
 private:
     sqlite3* const connection_;
     const CacheHold* const outer_;
+    const CallbackCaches forOtherThreads_;
 };
 
 /// Raises "in use by a callback" when a callback further up this thread's stack holds the cache of one of the
@@ -38,6 +41,11 @@ void checkFileIsFree(lua_State* L, const std::string& systemPath);
 /// Makes the connection refuse to prepare an ATTACH of a file that a hold of the preparing thread covers: running it
 /// would wait for ever. Set it as soon as the connection is open, since setting it expires the statements.
 void guardAttachments(sqlite3* connection);
+
+/// Prepares as `sqlite3_prepare_v2` does, and adds to `attached` the file of each ATTACH of the statement whose name is
+/// written out in the SQL, as SQLite's full name: the statement opens it when it runs.
+int prepareStatement(sqlite3* connection, const char* sql, sqlite3_stmt** statement, const char** rest,
+                     std::vector<std::string>& attached);
 
 /// Raises "in use by a callback" once for the connection's ATTACH that was refused, on this thread, for that reason: to
 /// be called when the connection fails, in place of SQLite's own message.

@@ -28,7 +28,8 @@ void Statement::checkMayEnd(lua_State* L) const {
 }
 
 bool Statement::reset(lua_State* L) {
-    return check(L, work(L, [this] { return sqlite3_reset(get()); }));
+    return check(L, work(
+                        L, [this] { return sqlite3_reset(get()); }, sqlite3_stmt_busy(get()) != 0));
 }
 
 void Statement::resetAndClearBindings(lua_State* L) {
@@ -39,7 +40,11 @@ void Statement::resetAndClearBindings(lua_State* L) {
 void Statement::finalize(lua_State* L) {
     checkIdle(L);
     if (!handle_) HxLua_errorText(L, "DB statement finalized twice!");
-    if (const int code = sqlite3_finalize(handle_.release())) owner_->reportError(L, code, "finalize");
+    const int code = [&] {
+        const CacheUse use(L, sqlite3_stmt_busy(get()) ? sqlite3_db_handle(get()) : nullptr);
+        return sqlite3_finalize(handle_.release());
+    }();
+    if (code) owner_->reportError(L, code, "finalize");
 }
 
 void Statement::report(lua_State* L, int code) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlite/cache_waits.h"
 #include "sqlite/database.h"
 
 namespace qf::sqlite {
@@ -11,7 +12,9 @@ public:
     enum class Rows { next, all };
 
     Statement() = default;
-    Statement(Ref<Database> owner, StatementHandle handle) : owner_(std::move(owner)), handle_(std::move(handle)) {}
+    /// `attaching` gives the files that its ATTACHes open, if any.
+    Statement(Ref<Database> owner, StatementHandle handle, std::vector<std::string> attaching = {})
+        : owner_(std::move(owner)), handle_(std::move(handle)), attaching_(std::move(attaching)) {}
 
     /// Null once finalized.
     sqlite3_stmt* get() const { return handle_.get(); }
@@ -58,9 +61,12 @@ public:
 
 private:
     /// Lua code can run in the middle of SQLite's work, from a hook or a finalizer. It must leave this statement alone.
+    /// A statement that is not running takes no cache to be reset.
     template <class Call>
-    int work(lua_State* L, Call call) {
+    int work(lua_State* L, Call call, bool takesCache = true) {
         checkIdle(L);
+        const CacheUse use(L, takesCache ? sqlite3_db_handle(get()) : nullptr, nullptr,
+                           takesCache ? std::span<const std::string>(attaching_) : std::span<const std::string>());
         const auto lock = lockConnection(sqlite3_db_handle(get()));
         working_ = true;
         const ScopeExit done([this] { working_ = false; });
@@ -75,6 +81,7 @@ private:
 
     Ref<Database> owner_;
     StatementHandle handle_;
+    std::vector<std::string> attaching_;
     /// How often SQLite had compiled the statement again when the names were read.
     std::optional<int> namesVersion_;
     bool working_ = false;

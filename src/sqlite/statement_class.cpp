@@ -249,8 +249,9 @@ int getMethod(Statement&, lua_State* L) {
 
 }  // namespace
 
-void pushStatement(lua_State* L, Ref<Database> owner, int ownerIndex, StatementHandle handle) {
-    kClass.push(L, std::move(owner), std::move(handle));
+void pushStatement(lua_State* L, Ref<Database> owner, int ownerIndex, StatementHandle handle,
+                   std::vector<std::string> attaching) {
+    kClass.push(L, std::move(owner), std::move(handle), std::move(attaching));
     lua_newtable(L);
     lua_pushvalue(L, ownerIndex);
     lua_setfield(L, -2, "database");

@@ -8,7 +8,8 @@
 namespace qf::sqlite {
 
 /// Pushes a statement object, which keeps the database object at `ownerIndex` from being collected.
-void pushStatement(lua_State* L, Ref<Database> owner, int ownerIndex, StatementHandle handle);
+void pushStatement(lua_State* L, Ref<Database> owner, int ownerIndex, StatementHandle handle,
+                   std::vector<std::string> attaching);
 
 /// `QFSQLite_processQuery` with `onRow(sqlite3_stmt*)` as the callback.
 template <class OnRow>

@@ -29,7 +29,11 @@ int close(Transitable& self, lua_State* L) {
     lua::assertThat(L, lua_gettop(L) == 1, "lua_gettop( L ) == 1");
     if (!self.connection) return 0;
     checkCacheIsFree(L, self.connection.get());
-    if (const auto failure = closeConnection(self, "explicit close")) HxLua_errorText(L, "%s", failure->c_str());
+    const auto failure = [&] {
+        const CacheUse use(L, self.connection.get());
+        return closeConnection(self, "explicit close");
+    }();
+    if (failure) HxLua_errorText(L, "%s", failure->c_str());
     return 0;
 }
 

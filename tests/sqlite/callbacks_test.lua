@@ -10,6 +10,8 @@ local kCanceled = "<<<SQLite operation canceled by user>>>"
 local kLongQuery = "SELECT count(*) FROM (" .. Sql.counting(1000) .. ")"
 -- Ample for a slow build to start a process, and short of the test's own limit: a call that waits for ever fails here.
 local kHangSeconds = 10
+-- A run of two processors that cross takes a few seconds under TSan, and several times that on a busy machine.
+local kCrossingSeconds = 50
 
 -- Installs every kind of handler, or only the hook, and gives the list of their calls.
 local function listen(db, withHandlers)
@@ -148,13 +150,70 @@ function Tests.testACallbackCannotReachItsFileByAnotherWay(t)
         for _, case in ipairs {
             { "exec", kInUse }, { "prepare", kInUse }, { "onlineBackup", kInUse }, { "open", kInUse },
             { "step", kInUse }, { "left", kInUse }, { "close", kInUse }, { "behind", kInUse }, { "attached", kInUse },
-            { "attach", kInUse }, { "elsewhere", "none" },
+            { "attach", kInUse }, { "preparedAttach", kInUse }, { "elsewhere", "none" },
         } do
             local call, expected = unpack(case)
             local path = ("%s/%s-%s.db"):format(folder, setter, call)
             local output, code = Check.run("timeout", kHangSeconds, os.getenv("QFHOST"), "same_file.lua", path, setter, call)
             Check.equal({ output, code }, { expected .. "\n", 0 }, setter .. " " .. call)
             Check.equal(Sql.column(Sql.open(t, path), "SELECT a FROM p"), { 1 }, setter .. " " .. call)
+        end
+    end
+end
+
+-- Two processors, each with objects of its own on the files A and B, where a callback's work crosses to the file that
+-- the other processor holds or waits for: see crossing.lua. No run may wait for ever, and every outer statement and
+-- commit ends as it would alone, whichever way the files are taken. Each crossing is a test of its own, with time for
+-- two slow runs.
+do
+    local kRounds = 50
+    local function rowsOfEach(rounds)
+        local rows = {}
+        for n = 1, 10 do rows[n] = rounds end
+        return rows
+    end
+    local function nonZero(count) return count > 0 and count or nil end
+    local expected = {
+        progress = function(one, two)
+            return { rowsOfEach(kRounds), rowsOfEach(kRounds) }, { one.outer, two.outer }, { kRounds, kRounds }
+        end,
+        commit = function(one, two)
+            return { { [1] = kRounds, [-1] = nonZero(two.through) }, { [1] = kRounds, [-1] = nonZero(one.through) } },
+                { one.outer, two.outer }, { kRounds, kRounds }
+        end,
+        -- The reader goes on until the other is done, and finishes every statement.
+        attached = function(one, two)
+            return { {}, rowsOfEach(kRounds) }, { one.outer, two.outer >= kRounds }, { kRounds, true }
+        end,
+        -- Nothing waits back on the callback, which is never refused.
+        oneWay = function(one, two)
+            return { rowsOfEach(kRounds), {} }, { one.outer, one.refused, one.through > 0, two.outer >= kRounds },
+                { kRounds, 0, true, true }
+        end,
+    }
+    -- The same, with an ATTACH in the reader's `exec` or in a callback, or with files opened on both sides.
+    expected.attachedInExec, expected.attachInCallback = expected.attached, expected.progress
+    expected.openings = expected.attached
+
+    for crossing, wanted in pairs(expected) do
+        local name = "testTwoProcessorsNeverWaitForEachOther" .. crossing:sub(1, 1):upper() .. crossing:sub(2)
+        Tests[name .. "_testTimeOut_" .. 2 * kCrossingSeconds + 10] = function(t)
+            local folder = Check.tempFolder(t)
+            for _, order in ipairs { { "a", "b" }, { "b", "a" } } do
+                local label = crossing .. " " .. table.concat(order)
+                local paths = {}
+                for _, file in ipairs(order) do
+                    paths[#paths + 1] = ("%s/%s-%s.db"):format(folder, table.concat(order), file)
+                end
+                local output, code = Check.run("timeout", kCrossingSeconds, os.getenv("QFHOST"), "crossing.lua",
+                    paths[1], paths[2], crossing, kRounds)
+                Check.equal(code, 0, label .. ": " .. output)
+                local report = assert(loadstring(output), output)()
+                local one, two = unpack(report.sides)
+                Check.equal({ one.failures, two.failures }, { {}, {} }, label)
+                local rows, counts, values = wanted(one, two)
+                Check.equal({ report.a, report.b, counts }, { rows[1], rows[2], values }, label)
+            end
         end
     end
 end

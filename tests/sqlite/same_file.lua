@@ -17,6 +17,8 @@ local handed = makeDatabase(path)
 local behind = handed:prepare("SELECT * FROM sqlite_master")
 behind:step() -- mid-run, so that resetting it asks for the cache
 local transitable = handed:createTransitableRefAndClose()
+local attachLater = makeDatabase(":memory:")
+local preparedAttach = attachLater:prepare(("ATTACH %q AS z"):format(path)) -- run only in the callback
 local calls = {
     exec = function() same:exec("INSERT INTO p VALUES (2)") end,
     prepare = function() same:prepare("SELECT 1") end,
@@ -28,6 +30,7 @@ local calls = {
     open = function() makeDatabase(path):exec("SELECT 1") end,
     attached = function() attaching:exec("SELECT * FROM x.p") end,
     attach = function() lone:exec(("ATTACH %q AS y"):format(path)) end,
+    preparedAttach = function() preparedAttach:runToCompletion() end,
     elsewhere = function()
         local other = makeDatabase(path .. "-elsewhere")
         other:exec("CREATE TABLE q(b); INSERT INTO q VALUES (1)")
@@ -43,6 +46,6 @@ db[setter](db, function()
 end, 1)  -- the progress callback after every step
 db:exec("INSERT INTO p VALUES (1)")
 print(result)
-for _, each in ipairs { statement, left, behind } do each:finalize() end
+for _, each in ipairs { statement, left, behind, preparedAttach } do each:finalize() end
 transitable:close()
-for _, each in ipairs { db, same, attaching, backup, lone } do each:close() end
+for _, each in ipairs { db, same, attaching, backup, lone, attachLater } do each:close() end
