@@ -111,6 +111,19 @@ for _, row in ipairs { { "own", 3 }, { "SchemaValidator", 20 } } do
         timeRatio(alternativesValidation(name, true), alternativesValidation(name, false)), target)
 end
 
+-- Objects nested `depth` deep with six members each, the last of which holds the next level, against a schema whose
+-- alternative for objects refers to the root for each member. Twice as deep must cost at most the cube.
+local function recursiveAlternativesValidation(depth)
+    local text = "{}"
+    for _ = 1, depth do text = '{"m1":null,"m2":null,"m3":null,"m4":null,"m5":null,"next":' .. text .. "}" end
+    local schema = '{"anyOf":[{"type":"null"},{"type":"object","additionalProperties":{"$ref":"#"}}]}'
+    local validator, document = json.SchemaValidator(json.SchemaDocument(schema)), json.Document(text)
+    return function() assert(validator:validate(document)) end
+end
+
+Bench.atMost("SchemaValidator, anyOf back to the root, 600 deep: time / 300 deep (cube is 8)",
+    timeRatio(recursiveAlternativesValidation(600), recursiveAlternativesValidation(300)), 8)
+
 -- A catalogue's schema in which the members' definitions are shared: each value meets each of them once, so a
 -- schema that names them costs what it costs with each reference written out in its place.
 local kCatalogueCount = 100000

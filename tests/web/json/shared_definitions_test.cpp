@@ -45,7 +45,24 @@ std::string top(int levels) {
     return R"({"$ref":"#/definitions/d)" + std::to_string(levels - 1) + "\"}";
 }
 
+/// Objects nested `levels` deep, each with five members besides "next", which holds the next one: `leaf` in the last.
+std::string tree(int levels, const std::string& leaf) {
+    std::string value = leaf;
+    for (int i = 0; i < levels; ++i)
+        value = R"({"m1":null,"m2":null,"m3":null,"m4":null,"m5":null,"next":)" + value + "}";
+    return value;
+}
+
+/// An alternative of `keyword` that refers to the root for each member of an object.
+std::string backToRoot(const std::string& keyword) {
+    return R"({")" + keyword + R"(":[{"type":"null"},{"type":"object","additionalProperties":{"$ref":"#"}}]})";
+}
+
 using Errors = std::vector<std::string>;
+
+/// Two alternatives lead back to the root: one for each member, the other for those that a pattern finds.
+const std::string kTwoWaysBack = R"({"oneOf":[{"maxProperties":5,"additionalProperties":{"$ref":"#"}},)"
+                                 R"({"type":"object","patternProperties":{"^n":{"$ref":"#"}}},{"type":"null"}]})";
 
 struct Case {
     std::string schema;
@@ -123,6 +140,23 @@ const Case kCases[] = {
     // Each level's member meets the next level twice, through its name and through a pattern.
     {doubling(30, "patternProperties", R"({"type":"number"})") + R"(,"$ref":"#/definitions/d29"})",
      nestedMembers(29, R"("x")"), std::nullopt, "patternProperties /a"},
+    // Alternatives that lead back to themselves through members, met once at each level of a deep value. The own
+    // validator takes "#" for a schema that accepts anything.
+    {backToRoot("anyOf"), tree(100, "{}"), Errors{}, ""},
+    {backToRoot("oneOf"), tree(100, "null"), Errors{}, ""},
+    {backToRoot("anyOf"), tree(100, "1"), Errors{}, "anyOf "},
+    {R"({"definitions":{"n":{"oneOf":[{"type":"null"},{"type":"object","additionalProperties":{"$ref":"#/definitions/n"}}]}},)"
+     R"("properties":{"next":{"$ref":"#/definitions/n"}}})",
+     tree(2, tree(100, R"("x")")), std::nullopt, "oneOf /next"},
+    {kTwoWaysBack, tree(20, R"("x")"), Errors{}, ""},
+    {kTwoWaysBack, tree(20, R"({"a":1})"), Errors{}, "oneOf "},
+    // Beyond a value that only a pattern finds, or an element of an array without "items", the level of the value
+    // itself has validators or a hash beside it, but none of those within it has.
+    {R"({"properties":{"b":{}},"patternProperties":{"^a":{"items":{"type":"number"}}}})",
+     R"({"b":[1,"x"],"a":[[1],2]})", Errors{"a.0: incorrect type"}, "patternProperties /a"},
+    {R"({"uniqueItems":true})", R"([[1,[2]],[1,[3]],{"a":[2]},{"a":[3]}])", Errors{}, ""},
+    {R"({"uniqueItems":true})", R"([[1,[2]],[1,[3]],{"a":[2]},{"a":[2]}])", Errors{"2: failed uniqueItems validation"},
+     "uniqueItems /3"},
 };
 
 TEST(SharedDefinitions, CountEachWayToThem) {

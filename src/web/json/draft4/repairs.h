@@ -130,6 +130,39 @@ private:
 
 using BaseValidator = rapidjson::GenericSchemaValidator<SchemaDocument, rapidjson::BaseReaderHandler<>, ValidationRun>;
 
+/// The schema of a value that nothing constrains. RapidJSON keeps its own out of reach; this one stands in for it, and
+/// its address tells it apart. It is compiled where the schemas are, whose options RapidJSON's constructor needs.
+extern const CompiledSchema typelessSchema;
+
+/// What a validator keeps of each level of the value that it is in, from the outermost.
+using ValidatorLevel = CompiledSchema::Context;
+using ValueHasher = rapidjson::internal::Hasher<Utf8, ValidationRun>;
+
+/// Calls `event` with each hasher and each validator that runs beside the levels from `bottom` to `end`, in RapidJSON's
+/// order, but stops at the first level whose schema is the typeless one. Beyond it there are none: that schema gives
+/// itself to each of its members and elements, and has no patterns, no `uniqueItems` and no alternatives; only the
+/// first typeless level can have a hasher or validators, which the level below gave it. RapidJSON goes through every
+/// level, so a schema that recurses through `anyOf`, with a validator nested in the last at each level of a value,
+/// cost the cube of its depth.
+template <class Event>
+void toParallel(ValidatorLevel* bottom, ValidatorLevel* end, const Event& event) {
+    const CompiledSchema* typeless = &typelessSchema;
+    for (ValidatorLevel* level = bottom; level != end; ++level) {
+        if (level->hasher) event(*static_cast<ValueHasher*>(level->hasher));
+        if (level->validators) {
+            for (rapidjson::SizeType i = 0; i < level->validatorCount; ++i) {
+                event(*static_cast<BaseValidator*>(level->validators[i]));
+            }
+        }
+        if (level->patternPropertiesValidators) {
+            for (rapidjson::SizeType i = 0; i < level->patternPropertiesValidatorCount; ++i) {
+                event(*static_cast<BaseValidator*>(level->patternPropertiesValidators[i]));
+            }
+        }
+        if (level->schema == typeless) return;
+    }
+}
+
 /// The hashes of an array's elements so far, in sorted runs: one of 2^n hashes for each bit n that is set in their
 /// count.
 using ElementHashes = rapidjson::GenericValue<Utf8, ValidationRun>;
@@ -157,6 +190,11 @@ using RegexEngine = rapidjson::internal::GenericRegex<Utf8, RegexHeap>;
 }  // namespace qf::json::draft4
 
 namespace rapidjson {
+
+template <>
+inline const qf::json::draft4::CompiledSchema* qf::json::draft4::CompiledSchema::GetTypeless() {
+    return &qf::json::draft4::typelessSchema;
+}
 
 /// Adds the states that `index` leads to without input, and tells whether the final one is among them. This version
 /// passes each fork once, where RapidJSON's recurses without end on an expression such as `(a*)*`.
@@ -286,6 +324,76 @@ inline bool qf::json::draft4::BaseValidator::EndValue() {
     while (!documentStack_.Empty() && *documentStack_.Pop<Ch>(1) != '/') {
     }
     return true;
+}
+
+// RapidJSON's handlers of the events, each of which tells the validators and hashers beside it through `toParallel`.
+
+#define QF_DRAFT4_VALUE_EVENT(method, parameters, schemaArguments, arguments)                     \
+    template <>                                                                                   \
+    inline bool qf::json::draft4::BaseValidator::method parameters {                              \
+        if (!valid_) return false;                                                                \
+        if (!BeginValue() || !CurrentSchema().method schemaArguments) return valid_ = false;      \
+        qf::json::draft4::toParallel(schemaStack_.Bottom<Context>(), schemaStack_.End<Context>(), \
+                                     [&](auto& handler) { handler.method arguments; });           \
+        return valid_ = EndValue() && outputHandler_.method arguments;                            \
+    }
+
+QF_DRAFT4_VALUE_EVENT(Null, (), (CurrentContext()), ())
+QF_DRAFT4_VALUE_EVENT(Bool, (bool b), (CurrentContext(), b), (b))
+QF_DRAFT4_VALUE_EVENT(Int, (int i), (CurrentContext(), i), (i))
+QF_DRAFT4_VALUE_EVENT(Uint, (unsigned u), (CurrentContext(), u), (u))
+QF_DRAFT4_VALUE_EVENT(Int64, (int64_t i), (CurrentContext(), i), (i))
+QF_DRAFT4_VALUE_EVENT(Uint64, (uint64_t u), (CurrentContext(), u), (u))
+QF_DRAFT4_VALUE_EVENT(Double, (double d), (CurrentContext(), d), (d))
+QF_DRAFT4_VALUE_EVENT(String, (const Ch* text, SizeType length, bool copy), (CurrentContext(), text, length, copy),
+                      (text, length, copy))
+
+#undef QF_DRAFT4_VALUE_EVENT
+
+template <>
+inline bool qf::json::draft4::BaseValidator::StartObject() {
+    if (!valid_) return false;
+    if (!BeginValue() || !CurrentSchema().StartObject(CurrentContext())) return valid_ = false;
+    qf::json::draft4::toParallel(schemaStack_.Bottom<Context>(), schemaStack_.End<Context>(),
+                                 [](auto& handler) { handler.StartObject(); });
+    return valid_ = outputHandler_.StartObject();
+}
+
+template <>
+inline bool qf::json::draft4::BaseValidator::Key(const Ch* text, SizeType length, bool copy) {
+    if (!valid_) return false;
+    AppendToken(text, length);
+    if (!CurrentSchema().Key(CurrentContext(), text, length, copy)) return valid_ = false;
+    qf::json::draft4::toParallel(schemaStack_.Bottom<Context>(), schemaStack_.End<Context>(),
+                                 [&](auto& handler) { handler.Key(text, length, copy); });
+    return valid_ = outputHandler_.Key(text, length, copy);
+}
+
+template <>
+inline bool qf::json::draft4::BaseValidator::EndObject(SizeType memberCount) {
+    if (!valid_) return false;
+    qf::json::draft4::toParallel(schemaStack_.Bottom<Context>(), schemaStack_.End<Context>(),
+                                 [&](auto& handler) { handler.EndObject(memberCount); });
+    if (!CurrentSchema().EndObject(CurrentContext(), memberCount)) return valid_ = false;
+    return valid_ = EndValue() && outputHandler_.EndObject(memberCount);
+}
+
+template <>
+inline bool qf::json::draft4::BaseValidator::StartArray() {
+    if (!valid_) return false;
+    if (!BeginValue() || !CurrentSchema().StartArray(CurrentContext())) return valid_ = false;
+    qf::json::draft4::toParallel(schemaStack_.Bottom<Context>(), schemaStack_.End<Context>(),
+                                 [](auto& handler) { handler.StartArray(); });
+    return valid_ = outputHandler_.StartArray();
+}
+
+template <>
+inline bool qf::json::draft4::BaseValidator::EndArray(SizeType elementCount) {
+    if (!valid_) return false;
+    qf::json::draft4::toParallel(schemaStack_.Bottom<Context>(), schemaStack_.End<Context>(),
+                                 [&](auto& handler) { handler.EndArray(elementCount); });
+    if (!CurrentSchema().EndArray(CurrentContext(), elementCount)) return valid_ = false;
+    return valid_ = EndValue() && outputHandler_.EndArray(elementCount);
 }
 
 /// For a shared schema, checks the current value against `root` unless that pair is known, and gives a validator that

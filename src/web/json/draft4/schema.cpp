@@ -6,6 +6,9 @@
 
 namespace qf::json::draft4 {
 
+const CompiledSchema typelessSchema(nullptr, CompiledSchema::PointerType(), Value(rapidjson::kObjectType),
+                                    Value(rapidjson::kObjectType), nullptr);
+
 struct Schema::Compiled : SchemaDocument {
     explicit Compiled(const Value& source) : Compiled(flatten(source)) {}
 
