@@ -14,6 +14,9 @@ namespace {
 
 using Files = std::vector<std::string>;
 
+/// Room for the files of most calls: a main file and an attached one or two, or both sides of a backup.
+constexpr size_t kUsualFileCount = 4;
+
 /// SQLite opens one file of a shared cache at a time, and waits for the file's cache while it has the turn: a call that
 /// opens a file waits for this turn, and holds it, as though it were a file. No file has this full name.
 const std::string kOpening = "(the turn to open a file)";
@@ -77,27 +80,25 @@ Thread& thisThread() {
     return thread;
 }
 
-/// Databases in memory share no cache, and have no file name.
 void addFilesOf(sqlite3* connection, Files& files) {
-    for (int index = 0; const char* name = sqlite3_db_name(connection, index); ++index) {
-        const char* file = sqlite3_db_filename(connection, name);
-        if (file && *file) files.emplace_back(file);
-    }
+    anyFile(connection, [&](const char* file) {
+        files.emplace_back(file);
+        return false;
+    });
 }
 
 /// The same in place of `files`, whose texts keep their memory.
 void setFilesOf(sqlite3* connection, Files& files) {
     size_t count = 0;
-    for (int index = 0; const char* name = sqlite3_db_name(connection, index); ++index) {
-        const char* file = sqlite3_db_filename(connection, name);
-        if (!file || !*file) continue;
+    anyFile(connection, [&](const char* file) {
         if (count < files.size()) {
             files[count].assign(file);
         } else {
             files.emplace_back(file);
         }
         ++count;
-    }
+        return false;
+    });
     files.resize(count);
 }
 
@@ -176,7 +177,7 @@ CallbackCaches::~CallbackCaches() {
 void CacheUse::enter(lua_State* L, sqlite3* connection, sqlite3* other, std::span<const std::string> attaching) {
     const bool fromCallback = callbackDepth > 0;
     const Thread& self = thisThread();
-    files_.reserve(4);
+    files_.reserve(kUsualFileCount);
     for (sqlite3* each : {connection, other}) {
         // A callback's own connection holds its caches already.
         if (each && !(fromCallback && self.holdsConnection(each))) addFilesOf(each, files_);
@@ -210,6 +211,8 @@ void CacheUse::wait(lua_State* L) {
     if (self.holdCount > self.toldCount) {
         if (!self.toldCount) ++registry.holding;
         self.toldCount = self.holdCount;
+        // Also when the call is refused: the holds stay told until their callbacks return.
+        registry.update(self);
     }
     if (self.holdCount) {
         if (meet(files_, heldUntilReturn(registry.threads, self, true))) {

@@ -19,6 +19,17 @@ namespace qf::sqlite {
 /// memory or a temporary one, which share none, and for a name that SQLite cannot open.
 std::string fullName(const std::string& systemPath);
 
+/// Gives whether `found(file)` holds for one of the connection's files, in order. Databases in memory share no cache,
+/// and have no file name.
+template <class Found>
+bool anyFile(sqlite3* connection, Found found) {
+    for (int index = 0; const char* name = sqlite3_db_name(connection, index); ++index) {
+        const char* file = sqlite3_db_filename(connection, name);
+        if (file && *file && found(file)) return true;
+    }
+    return false;
+}
+
 /// Records, for as long as it lives, that this thread's callback holds the caches of the connection's files. The other
 /// threads learn of it once the callback makes a call that may wait: until then this thread waits for nothing.
 class [[nodiscard]] CallbackCaches {

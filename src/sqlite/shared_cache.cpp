@@ -12,17 +12,6 @@ namespace {
 /// The innermost hold of this thread; each links to the one further out.
 [[gnu::tls_model("initial-exec")]] constinit thread_local const CacheHold* innermostHold = nullptr;
 
-/// Gives whether `found(file)` holds for one of the connection's files. Databases in memory share no cache, and have
-/// no file name.
-template <class Found>
-bool anyFile(sqlite3* connection, Found found) {
-    for (int index = 0; const char* name = sqlite3_db_name(connection, index); ++index) {
-        const char* file = sqlite3_db_filename(connection, name);
-        if (file && *file && found(file)) return true;
-    }
-    return false;
-}
-
 /// The connection whose ATTACH this thread refused last, until its failure is reported.
 constinit thread_local const sqlite3* refusedAttach = nullptr;
 
