@@ -38,7 +38,8 @@ end
 
 -- Each side opens its objects first, and gives the work that the other side overlaps.
 
--- Attaches OTHER to an object in memory, which reads it and detaches it again.
+-- Attaches OTHER to an object in memory, which reads it and detaches it again. The object reads as `openToRead` does,
+-- attached files too.
 local function attachToRead(db, other)
     db:exec(("ATTACH %q AS b; SELECT count(*) FROM b.p; DETACH b"):format(other))
 end
@@ -54,7 +55,7 @@ local function withCallback(setter, outer, inner)
     return function(mine, other, rounds)
         local db = makeDatabase(mine)
         local there = inner == openAndClose and makeDatabase(":memory:")
-            or inner == attachToRead and makeDatabase(":memory:") or openToRead(other)
+            or inner == attachToRead and openToRead(":memory:") or openToRead(other)
         local report = { outer = 0, through = 0, refused = 0, failures = {} }
         db[setter](db, function()
             local ok, failure = pcall(inner, there, other)
