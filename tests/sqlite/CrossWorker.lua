@@ -38,10 +38,20 @@ end
 
 -- Each side opens its objects first, and gives the work that the other side overlaps.
 
+-- The objects that a refused call may have left with OTHER attached as b.
+local mayHoldB = setmetatable({}, { __mode = "k" })
+
 -- Attaches OTHER to an object in memory, which reads it and detaches it again. The object reads as `openToRead` does,
--- attached files too.
+-- attached files too. `exec` stops at the statement that is refused, which may come after the ATTACH: so after a
+-- refusal the next call first detaches b, if it is there.
 local function attachToRead(db, other)
+    if mayHoldB[db] then
+        local ok, failure = pcall(db.exec, db, "DETACH b")
+        if not ok and not failure:find("no such database: b", 1, true) then error(failure, 0) end
+    end
+    mayHoldB[db] = true
     db:exec(("ATTACH %q AS b; SELECT count(*) FROM b.p; DETACH b"):format(other))
+    mayHoldB[db] = nil
 end
 
 -- Opens an object of OTHER and closes it again.
