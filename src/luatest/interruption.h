@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "core/lua/thread_watch.h"
 
@@ -14,7 +16,7 @@ namespace qf::luatest {
 /// before each instruction from then on. Each other thread of the universe does the same as soon as it runs: the one
 /// that the error comes back to, a coroutine resumed later by anyone and whenever, a new one, the thread of a native
 /// callback and one that the processor makes later. So no protected call can keep a loop going, whatever the loop's
-/// shape, and a call in C stops its thread as soon as it returns; a hook that the file had set of its own is replaced.
+/// shape, and a call in C stops its thread as soon as it returns; a hook that the file sets of its own is replaced.
 ///
 /// What runs while Lua holds its hooks back runs on: code in C that never returns, a debug hook, a `__gc`
 /// metamethod, and the handler of an `xpcall`, which the stopping error calls from within the hook.
@@ -23,16 +25,27 @@ public:
     /// While it lives, the errand that runs on `L` can be stopped. On the universe's thread.
     class Scope;
 
-    /// From any thread, also before the errand has begun or after it has ended.
+    Interruption() = default;
+    Interruption(const Interruption&) = delete;
+    Interruption& operator=(const Interruption&) = delete;
+    /// Not on the universe's thread while the errand runs.
+    ~Interruption();
+
+    /// From any thread, also before the errand has begun or after it has ended. Until the errand ends, the thread that
+    /// runs is hooked again every so often, since the file's own `debug.sethook` may have taken the hook off it.
     void stop();
 
 private:
     void stopUniverse();
+    void keepStopping();
 
     std::mutex mutex_;
+    std::condition_variable over_;
     lua::ThreadWatch* universe_ = nullptr;  ///< the watch of the universe, while the errand runs there
     lua_State* mainThread_ = nullptr;       ///< the thread from which its processor makes new ones, meanwhile
     bool stopped_ = false;
+    bool ended_ = false;  ///< the errand has ended, or the interruption is going
+    std::thread keeper_;  ///< hooks the running thread again, once stopped
 };
 
 class Interruption::Scope {

@@ -6,7 +6,7 @@ local function expect(files, expectedCode, expectedOutput)
     local output, code = Check.run(os.getenv("QFHOST"), "--test", unpack(files))
     output = output:gsub("[^ \n]*Outcomes%.lua:%d+: ", "WHERE: ")
     -- A given-up file cannot close its database, and its universe's collector says so whenever it closes.
-    output = output:gsub("QFSQLiteDatabaseImp was scheduled for GC before it was properly closed: [^\n]*\n", "")
+    output = output:gsub("QFSQLiteDatabaseImp was scheduled for GC before it was properly closed: :memory:\n", "", 1)
     assert(output == expectedOutput, "unexpected output:\n" .. output)
     Check.equal(code, expectedCode, files[1])
 end
@@ -149,10 +149,11 @@ ok    testSleepsInAQuietProcess
 ]])
 
 -- Given-up files stop whatever the shape of their loops: fresh coroutines that each run too briefly to be looked at,
--- long calls of the string library, a callback that SQLite runs on a Lua thread of its own.
+-- long calls of the string library, a callback that SQLite runs on a Lua thread of its own, a loop that keeps putting
+-- in hooks of its own.
 expect({
     "fixtures/SpinsInFreshCoroutines.lua", "fixtures/Quiet.lua", "fixtures/SpinsInLongCalls.lua", "fixtures/Quiet.lua",
-    "fixtures/SpinsInCallback.lua", "fixtures/Quiet.lua",
+    "fixtures/SpinsInCallback.lua", "fixtures/Quiet.lua", "fixtures/KeepsResettingHook.lua", "fixtures/Quiet.lua",
 }, 1, [[
 fixtures/SpinsInFreshCoroutines.lua
 FAIL  fixtures/SpinsInFreshCoroutines.lua
@@ -169,5 +170,10 @@ FAIL  fixtures/SpinsInCallback.lua
         Suite parsing has timed out after 12 seconds.
 fixtures/Quiet.lua
 ok    testSleepsInAQuietProcess
-3 passed, 3 failed
+fixtures/KeepsResettingHook.lua
+FAIL  fixtures/KeepsResettingHook.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+4 passed, 4 failed
 ]])

@@ -123,10 +123,12 @@ ThreadWatch* ThreadWatch::find(lua_State* L) {
 }
 
 void ThreadWatch::hookEveryInstruction(lua_Hook hook) noexcept {
-    auto none = Hooking::none;
-    if (!hooking_.compare_exchange_strong(none, Hooking::underway)) return;
-    hook_.store(hook, std::memory_order_relaxed);
-    if (lua_State* running = running_.load()) lua_sethook(running, hook, LUA_MASKCOUNT, 1);
+    auto before = hooking_.load();
+    // Underway: another call is at it.
+    if (before == Hooking::underway || !hooking_.compare_exchange_strong(before, Hooking::underway)) return;
+    if (before == Hooking::none) hook_.store(hook, std::memory_order_relaxed);
+    if (lua_State* running = running_.load())
+        lua_sethook(running, hook_.load(std::memory_order_relaxed), LUA_MASKCOUNT, 1);
     hooking_.store(Hooking::done, std::memory_order_release);
 }
 

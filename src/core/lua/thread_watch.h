@@ -37,7 +37,8 @@ public:
 
     /// From any OS thread: each thread of the universe calls `hook` before each of its instructions from now on, for
     /// good. The one that runs is hooked at once, the others when they next run; so a call in C that never returns
-    /// keeps its thread going. Only the first call counts.
+    /// keeps its thread going. Only the first call's hook counts: each later call hooks the running thread again, in
+    /// case its own Lua code has put in another hook since.
     void hookEveryInstruction(lua_Hook hook) noexcept;
 
 private:
