@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "core/lua/binding/registry.h"
 #include "core/lua/binding/values.h"
 #include "core/threading/processor_registry.h"
 #include "core/threading/selector.h"
@@ -41,6 +42,26 @@ QFLuaTestAnalysisRecord readTestNames(lua_State* L, const std::vector<std::strin
     return record;
 }
 
+/// The debug library's `debug.sethook`, as the universe had it before it loaded any file.
+lua::RegistryKey setHookKey;
+
+/// Takes away a hook that an earlier file left on the thread that loads the files, and the debug library's note of
+/// it, so that each file is listed as in a fresh interpreter.
+void forgetEarlierHook(lua_State* L) {
+    const lua::StackGuard guard(L);
+    lua::pushRegistered(L, &setHookKey);
+    if (!lua_isfunction(L, -1)) {
+        lua_getglobal(L, "debug");
+        if (!lua_istable(L, -1)) return;
+        lua_getfield(L, -1, "sethook");
+        if (!lua_isfunction(L, -1)) return;
+        lua_pushvalue(L, -1);
+        lua::setRegistered(L, &setHookKey);
+    }
+    lua_sethook(L, nullptr, 0, 0);  // so that the call calls no hook
+    lua_call(L, 0, 0);
+}
+
 /// A processor that is still loading a file when the analysis gives up may never finish it. Its Lua code is stopped, so
 /// that it ends, lets go of the processor and so closes the universe; what the errand found is dropped. The processor
 /// gives its id to a fresh one at once, so that the next file does not wait behind code in C that may still run.
@@ -61,6 +82,7 @@ QFLuaTestAnalysisRecord analyze(StrongProcessor& processor, const std::string& p
     const auto interruption = std::make_shared<Interruption>();
     // One errand does both, so that no other analyzer's file can be loaded in between.
     const std::future<bool> analysis = runOn(processor, [=](lua_State* L) {
+        forgetEarlierHook(L);
         const Interruption::Scope stoppable(*interruption, L);
         loadTestFile(L, path.c_str());
         *record = readTestNames(L, suites);

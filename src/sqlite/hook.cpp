@@ -4,7 +4,7 @@ namespace qf::sqlite {
 
 // The registry maps the thread to the function, which keeps both alive.
 
-Hook::Hook(lua_State* L, int index) : thread_(lua_newthread(L)) {
+Hook::Hook(lua_State* L, int index) : thread_(lua_newthread(L)), watch_(lua::ThreadWatch::find(L)) {
     lua_pushvalue(L, index);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
@@ -18,6 +18,7 @@ Hook::~Hook() {
 bool Hook::consents(const char* argument, bool (*accepts)(lua_State*)) noexcept {
     const Ref<Hook> whileItRuns(this);  // the function may replace or remove itself
     const lua::StackGuard guard(thread_);
+    const lua::ThreadWatch::Switch running(watch_, thread_);
     bool accepted = false;
     const int status = lua::protect(thread_, [&] {
         lua_pushthread(thread_);

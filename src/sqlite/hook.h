@@ -2,6 +2,7 @@
 
 #include "base/ref.h"
 #include "core/lua/binding/call.h"
+#include "core/lua/thread_watch.h"
 
 namespace qf::sqlite {
 
@@ -19,6 +20,7 @@ public:
 
 private:
     lua_State* thread_;
+    lua::ThreadWatch* watch_;  ///< the universe's, if it is watched
 };
 
 }  // namespace qf::sqlite

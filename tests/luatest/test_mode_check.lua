@@ -5,6 +5,8 @@ local Check = require "Check"
 local function expect(files, expectedCode, expectedOutput)
     local output, code = Check.run(os.getenv("QFHOST"), "--test", unpack(files))
     output = output:gsub("[^ \n]*Outcomes%.lua:%d+: ", "WHERE: ")
+    -- A given-up file cannot close its database, and its universe's collector says so whenever it closes.
+    output = output:gsub("QFSQLiteDatabaseImp was scheduled for GC before it was properly closed: :memory:\n", "", 1)
     assert(output == expectedOutput, "unexpected output:\n" .. output)
     Check.equal(code, expectedCode, files[1])
 end
@@ -90,6 +92,14 @@ ok    testRestoresHook
 1 passed, 0 failed
 ]])
 
+-- A listed file's debug calls behave as they do in the stock interpreter, which judges the file here first.
+dofile("fixtures/PlainDebugHooks.lua")
+expect({ "fixtures/PlainDebugHooks.lua" }, 0, [[
+fixtures/PlainDebugHooks.lua
+ok    testDebugHooksArePlain
+1 passed, 0 failed
+]])
+
 expect({ "fixtures/Broken.lua", "missing.lua", "fixtures/Stuck.lua", "fixtures/Clean.lua" }, 1, [[
 fixtures/Broken.lua
 FAIL  fixtures/Broken.lua
@@ -136,4 +146,34 @@ FAIL  fixtures/Lingering.lua
 fixtures/Quiet.lua
 ok    testSleepsInAQuietProcess
 1 passed, 1 failed
+]])
+
+-- Given-up files stop whatever the shape of their loops: fresh coroutines that each run too briefly to be looked at,
+-- long calls of the string library, a callback that SQLite runs on a Lua thread of its own, a loop that keeps putting
+-- in hooks of its own.
+expect({
+    "fixtures/SpinsInFreshCoroutines.lua", "fixtures/Quiet.lua", "fixtures/SpinsInLongCalls.lua", "fixtures/Quiet.lua",
+    "fixtures/SpinsInCallback.lua", "fixtures/Quiet.lua", "fixtures/KeepsResettingHook.lua", "fixtures/Quiet.lua",
+}, 1, [[
+fixtures/SpinsInFreshCoroutines.lua
+FAIL  fixtures/SpinsInFreshCoroutines.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+fixtures/SpinsInLongCalls.lua
+FAIL  fixtures/SpinsInLongCalls.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+fixtures/SpinsInCallback.lua
+FAIL  fixtures/SpinsInCallback.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+fixtures/KeepsResettingHook.lua
+FAIL  fixtures/KeepsResettingHook.lua
+        Suite parsing has timed out after 12 seconds.
+fixtures/Quiet.lua
+ok    testSleepsInAQuietProcess
+4 passed, 4 failed
 ]])
