@@ -54,7 +54,10 @@ bool Statement::reset(lua_State* L) {
 
 void Statement::resetAndClearBindings(lua_State* L) {
     reset(L);
-    if (handle_) check(L, sqlite3_clear_bindings(get()));
+    if (!handle_) return;
+    // After a hand-over, clearing waits for the connection as resetting does.
+    check(L, owner_->isHandedOver() ? end(L, [this] { return sqlite3_clear_bindings(get()); })
+                                    : sqlite3_clear_bindings(get()));
 }
 
 void Statement::finalize(lua_State* L) {
