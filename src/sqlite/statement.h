@@ -70,7 +70,8 @@ private:
         return locked(call);
     }
 
-    /// The same for a reset.
+    /// The same for a reset, or the clearing of the bindings, which may wait for other files than a step: see
+    /// `useToEnd`.
     template <class Call>
     int end(lua_State* L, Call call) {
         checkIdle(L);
