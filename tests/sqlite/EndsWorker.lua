@@ -179,8 +179,21 @@ function sides.lastOfClosedInProgress(mine, other, rounds)
     end)
 end
 
--- Every few callbacks on MINE, an object in memory vacuums into a new file beside OTHER.
-function sides.vacuumInProgress(mine, other, rounds)
+-- Ways for an object in memory to open a new file: VACUUM INTO it, or ATTACH it by a bound name and DETACH it again.
+local opens = {
+    vacuum = function(memory, file) memory:exec(("VACUUM INTO %q"):format(file)) end,
+    attach = function(memory, file)
+        local attach = memory:prepare("ATTACH ? AS x")
+        attach:bind(1, file)
+        local ok, failure = pcall(attach.runToCompletion, attach)
+        attach:finalize()
+        if not ok then error(failure, 0) end
+        memory:exec("DETACH x")
+    end,
+}
+
+-- Every few callbacks on MINE, an object in memory opens a new file beside OTHER, as HOW says.
+function sides.opensInProgress(mine, other, rounds, how)
     local memory = makeDatabase(":memory:")
     memory:exec("CREATE TABLE q AS " .. Sql.counting(10))
     local calls, copies = 0, 0
@@ -188,7 +201,7 @@ function sides.vacuumInProgress(mine, other, rounds)
         calls = calls + 1
         if calls % 5 ~= 0 or copies >= kStatementsLeft / 4 then return end
         copies = copies + 1
-        memory:exec(("VACUUM INTO %q"):format(("%s-copy-%d"):format(other, copies)))
+        opens[how](memory, ("%s-copy-%d"):format(other, copies))
     end, function() memory:close() end)
 end
 

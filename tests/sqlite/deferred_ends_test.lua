@@ -72,6 +72,7 @@ do
         resetBehindAttached = firstWrites,
         finalizeBehindAttached = firstWrites,
         vacuumInto = firstWrites,
+        attachBound = firstWrites,
     }
 
     for crossing, wanted in pairs(expected) do

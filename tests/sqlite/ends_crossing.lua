@@ -22,8 +22,9 @@ local crossings = {
     finalizeBehindAttached = { { "behindInProgress", b, a, "finalize" }, { "adopter", a, b, "attached" } },
     -- A callback on A finalizes the last statements of closed objects of B, while a callback on B reads A.
     lastOfClosed = { { "lastOfClosedInProgress", a, b }, { "progress", b, a } },
-    -- A callback on B vacuums into new files, while the other processor opens B.
-    vacuumInto = { { "vacuumInProgress", b, a }, { "opener", a, b } },
+    -- A callback on B vacuums into new files, or attaches them by a bound name, while the other processor opens B.
+    vacuumInto = { { "opensInProgress", b, a, "vacuum" }, { "opener", a, b } },
+    attachBound = { { "opensInProgress", b, a, "attach" }, { "opener", a, b } },
 }
 
 for _, path in ipairs { a, b } do
