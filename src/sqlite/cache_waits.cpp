@@ -17,10 +17,6 @@ using Files = std::vector<std::string>;
 /// Room for the files of most calls: a main file and an attached one or two, or both sides of a backup.
 constexpr size_t kUsualFileCount = 4;
 
-/// SQLite opens one file of a shared cache at a time, and waits for the file's cache while it has the turn: a call that
-/// opens a file waits for this turn, and holds it, as though it were a file. No file has this full name.
-const std::string kOpening = "(the turn to open a file)";
-
 /// What one thread holds and waits for. Its own thread changes it, and others read it, under the registry's lock; only
 /// the holds that the others do not see yet are changed without it.
 ///
@@ -140,6 +136,10 @@ std::vector<std::string_view> heldUntilReturn(const std::vector<Thread*>& thread
 
 constinit thread_local int callbackDepth = 0;
 
+// SQLite opens one file of a shared cache at a time, and waits for the file's cache while it has the turn: a call that
+// opens a file waits for this turn, and holds it, as though it were a file. No file has this full name.
+const std::string kTurnToOpen = "(the turn to open a file)";
+
 std::string fullName(const std::string& systemPath) {
     if (systemPath.empty() || systemPath == ":memory:") return {};
     sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
@@ -149,6 +149,15 @@ std::string fullName(const std::string& systemPath) {
     if ((code & 0xff) != SQLITE_OK) return {};
     file.resize(std::strlen(file.c_str()));
     return file;
+}
+
+bool isHeldByACallback(sqlite3* connection, std::vector<std::string> files) {
+    if (connection) addFilesOf(connection, files);
+    Registry& registry = sqlite::registry();
+    const Thread& self = thisThread();
+    const std::lock_guard lock(registry.mutex);
+    return meet(files, heldUntilReturn(registry.threads, self, false)) ||
+           meet(files, heldUntilReturn(registry.threads, self, true));
 }
 
 CallbackCaches::CallbackCaches(sqlite3* connection) {
@@ -183,7 +192,7 @@ void CacheUse::enter(lua_State* L, sqlite3* connection, sqlite3* other, std::spa
         if (each && !(fromCallback && self.holdsConnection(each))) addFilesOf(each, files_);
     }
     files_.insert(files_.end(), attaching.begin(), attaching.end());
-    if (!attaching.empty()) files_.push_back(kOpening);
+    if (!attaching.empty()) files_.push_back(kTurnToOpen);
     // The files of one connection differ.
     if (other || !attaching.empty()) {
         std::sort(files_.begin(), files_.end());
@@ -195,8 +204,14 @@ void CacheUse::enter(lua_State* L, sqlite3* connection, sqlite3* other, std::spa
 CacheUse::CacheUse(lua_State* L, const std::string& systemPath) {
     std::string file = fullName(systemPath);
     if (file.empty()) return;
-    files_ = {kOpening, std::move(file)};
+    if (putOffEndCount) carryOutPutOffEnds();
+    files_ = {kTurnToOpen, std::move(file)};
     wait(L);
+}
+
+CacheUse::CacheUse(lua_State* L, std::vector<std::string> files) : files_(std::move(files)) {
+    if (putOffEndCount) carryOutPutOffEnds();
+    if (files_.size() > (callbackDepth ? 0 : 1)) wait(L);
 }
 
 void CacheUse::wait(lua_State* L) {
@@ -217,6 +232,8 @@ void CacheUse::wait(lua_State* L) {
     if (self.holdCount) {
         if (meet(files_, heldUntilReturn(registry.threads, self, true))) {
             lock.unlock();
+            refused_ = true;
+            if (!L) return;
             HxLua_throwProgramError(L, kInUseByCallback);
         }
     } else {

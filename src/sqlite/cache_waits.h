@@ -43,14 +43,29 @@ public:
 /// How many callbacks run on this thread: none means that it holds no cache between its calls.
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local int callbackDepth;
 
+/// How many ends of statements and connections this thread has put off: see put_off_ends.h. Every call through the
+/// account carries them out first, as far as it can, and so does the end of an outer call.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local int putOffEndCount;
+void carryOutPutOffEnds() noexcept;
+
+/// The name, among the files of a call, of SQLite's turn to open a file of a shared cache: see `CacheUse`.
+extern const std::string kTurnToOpen;
+
+/// Whether a callback of any thread, this one too, holds the cache of one of the files of `connection` (which may be
+/// null) or of `files`, as far as the other threads know: a call that waits for one of them might wait for ever.
+bool isHeldByACallback(sqlite3* connection, std::vector<std::string> files = {});
+
 /// Covers one call into SQLite that may wait for the caches of the files of `connection` and `other` (either may be
-/// null), and of those that it attaches, if any, given as SQLite's full names. A call from a callback raises "in use by
-/// a callback" when one of those caches cannot be let go before the callback returns. Any other call that may hold one
-/// cache while it waits for another first waits, if need be, until no callback holds a cache that it may wait for. An
-/// ordinary call on a connection with one file does nothing more.
+/// null), and of those that it attaches, if any, given as SQLite's full names; `kTurnToOpen` among them stands for a
+/// file whose name is not known before it opens. A call from a callback raises "in use by a callback" when one of those
+/// caches cannot be let go before the callback returns; with no Lua state it is refused instead, and does not wait.
+/// Any other call that may hold one cache while it waits for another first waits, if need be, until no callback holds a
+/// cache that it may wait for. An ordinary call on a connection with one file does nothing more, once this thread has
+/// no ends put off.
 class [[nodiscard]] CacheUse {
 public:
     CacheUse(lua_State* L, sqlite3* connection, sqlite3* other = nullptr, std::span<const std::string> attaching = {}) {
+        if (putOffEndCount) carryOutPutOffEnds();
         // SQLite takes the caches of a connection's files in one order, so an ordinary call that waits for the only
         // cache it needs holds none.
         if (callbackDepth || other || !attaching.empty() || (connection && sqlite3_db_name(connection, 2))) {
@@ -59,13 +74,19 @@ public:
     }
     /// For the opening of a file, given as SQLite's file name.
     CacheUse(lua_State* L, const std::string& systemPath);
+    /// For a call that may wait for the caches of exactly these files, given as SQLite's full names.
+    CacheUse(lua_State* L, std::vector<std::string> files);
     CacheUse(const CacheUse&) = delete;
     CacheUse& operator=(const CacheUse&) = delete;
     ~CacheUse() {
         if (entered_) leave();
+        // The callbacks that put them off have returned, and this thread holds no cache any more.
+        if (putOffEndCount && !callbackDepth) carryOutPutOffEnds();
     }
 
     const std::vector<std::string>& files() const { return files_; }
+    /// Made with no Lua state, it would have raised.
+    bool refused() const { return refused_; }
 
 private:
     void enter(lua_State* L, sqlite3* connection, sqlite3* other, std::span<const std::string> attaching);
@@ -76,6 +97,7 @@ private:
     std::vector<std::string> files_;
     const CacheUse* outer_ = nullptr;
     bool entered_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace qf::sqlite

@@ -1,6 +1,7 @@
 #include "sqlite/database.h"
 
 #include "platform/system_path.h"
+#include "sqlite/put_off_ends.h"
 #include "sqlite/shared_cache.h"
 
 namespace qf::sqlite {
@@ -75,12 +76,24 @@ void Database::adopt(lua_State* L, ConnectionHandle connection) {
     if (const int code = addSqlFunctions(connection_.get(), changeCounter_)) reportError(L, code, "open");
 }
 
+Database::~Database() {
+    if (!connection_) return;
+    dropHooks();
+    endConnection(std::move(connection_));
+}
+
 void Database::removeHooks(lua_State* L) {
     if (active_.any()) HxLua_throwProgramError(L, kInUseByCallback);
     checkCacheIsFree(L, connection());
     if (!connection_) return;
-    setProgressHook(L, nullptr, 0);
-    setCommitHook(L, nullptr);
+    dropHooks();
+}
+
+void Database::dropHooks() {
+    sqlite3_progress_handler(connection(), 0, nullptr, nullptr);
+    progressHook_ = nullptr;
+    sqlite3_commit_hook(connection(), nullptr, nullptr);
+    commitHook_ = nullptr;
 }
 
 void Database::close(lua_State* L) {
@@ -91,6 +104,24 @@ void Database::close(lua_State* L) {
         return sqlite3_close_v2(connection_.release());
     }();
     if (code) {
+        errorHandlers_.reportFailedClose(L, {code, path_, sqlite3_errmsg(connection)});
+    }
+    errorHandlers_.clear(L);
+}
+
+void Database::closeWhenCollected(lua_State* L) {
+    if (active_.any()) return;
+    if (!connection_) return errorHandlers_.clear(L);
+    dropHooks();
+    sqlite3* connection = connection_.get();
+    const int code = [&] {
+        const CacheUse use(nullptr, connection);
+        if (use.refused()) return SQLITE_OK;
+        return sqlite3_close_v2(connection_.release());
+    }();
+    if (connection_) {
+        endConnection(std::move(connection_));
+    } else if (code) {
         errorHandlers_.reportFailedClose(L, {code, path_, sqlite3_errmsg(connection)});
     }
     errorHandlers_.clear(L);

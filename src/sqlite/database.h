@@ -18,6 +18,8 @@ public:
     enum class Effect { reads, mayWrite };
 
     explicit Database(std::string path) : path_(std::move(path)) {}
+    /// A connection that is still open, as after a collection in a callback, is closed as soon as it can be.
+    ~Database();
 
     /// Opens the file at `path()`.
     void open(lua_State* L);
@@ -27,6 +29,9 @@ public:
     /// Both drop the callbacks and leave the database closed. Both raise while a callback of it is running.
     void close(lua_State* L);
     ConnectionHandle handOver(lua_State* L);
+    /// For the collector, which must not wait for ever: the same as `close`, but where closing would wait for a cache
+    /// that cannot be let go, the connection is closed later. While a callback of it is running, nothing happens.
+    void closeWhenCollected(lua_State* L);
 
     const std::string& path() const { return path_; }
     bool isHandedOver() const { return handedOver_; }
@@ -82,6 +87,7 @@ private:
     static int onProgress(void* database);
     static int onCommit(void* database);
     void removeHooks(lua_State* L);
+    void dropHooks();
 
     const std::string path_;
     ErrorHandlers errorHandlers_;

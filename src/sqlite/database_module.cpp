@@ -36,7 +36,7 @@ int collect(DatabaseObject& self, lua_State* L) {
                       database->path().c_str());
     }
     // A finalizer must not raise.
-    (void)lua::protect(L, [&] { database->close(L); });
+    (void)lua::protect(L, [&] { database->closeWhenCollected(L); });
     return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "sqlite/shared_cache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "sqlite/database.h"
 
 namespace qf::sqlite {
@@ -27,7 +30,12 @@ constinit thread_local std::vector<std::string>* preparedAttachments = nullptr;
 /// SQLite gives the file of an ATTACH while it prepares the statement, but only when the name is written out, and it
 /// opens the file when the statement runs.
 int authorize(void* connection, int action, const char* file, const char*, const char*, const char*) noexcept {
-    if (action != SQLITE_ATTACH || !file) return SQLITE_OK;
+    if (action != SQLITE_ATTACH) return SQLITE_OK;
+    // A name that is bound or computed is known only when the statement runs: it takes the turn to open all the same.
+    if (!file) {
+        if (preparedAttachments) preparedAttachments->push_back(kTurnToOpen);
+        return SQLITE_OK;
+    }
     if (innermostHold && isHeld(file)) {
         refusedAttach = static_cast<const sqlite3*>(connection);
         return SQLITE_DENY;
@@ -36,6 +44,41 @@ int authorize(void* connection, int action, const char* file, const char*, const
         if (std::string name = fullName(file); !name.empty()) preparedAttachments->push_back(std::move(name));
     }
     return SQLITE_OK;
+}
+
+/// Skips blanks and comments.
+const char* skipSpace(const char* sql, const char* end) {
+    while (sql < end) {
+        if (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r' || *sql == '\f') {
+            ++sql;
+        } else if (std::string_view(sql, end - sql).starts_with("--")) {
+            sql = std::find(sql, end, '\n');
+        } else if (std::string_view(sql, end - sql).starts_with("/*")) {
+            const size_t close = std::string_view(sql, end - sql).find("*/", 2);
+            sql = close == std::string_view::npos ? end : sql + close + 2;
+        } else {
+            break;
+        }
+    }
+    return sql;
+}
+
+bool isWord(std::string_view text, size_t at, std::string_view word) {
+    const auto isNamePart = [](char c) { return ascii::isLetter(c) || ascii::isDigit(c) || c == '_' || (c & 0x80); };
+    return text.size() - at >= word.size() && ascii::equalsIgnoringCase(text.substr(at, word.size()), word) &&
+           (at == 0 || !isNamePart(text[at - 1])) &&
+           (at + word.size() == text.size() || !isNamePart(text[at + word.size()]));
+}
+
+/// Whether the statement is a VACUUM INTO a file, which it opens when it runs. Any INTO after the VACUUM counts.
+bool vacuumsInto(const char* sql, const char* end) {
+    const char* start = skipSpace(sql, end);
+    const std::string_view text(start, end - start);
+    if (!isWord(text, 0, "vacuum")) return false;
+    for (size_t at = 0; (at = text.find_first_of("iI", at + 1)) != std::string_view::npos;) {
+        if (isWord(text, at, "into")) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -77,6 +120,7 @@ int prepareStatement(sqlite3* connection, const char* sql, sqlite3_stmt** statem
     std::vector<std::string>* const outer = std::exchange(preparedAttachments, &attached);
     const int code = sqlite3_prepare_v2(connection, sql, -1, statement, rest);
     preparedAttachments = outer;
+    if (code == SQLITE_OK && *statement && vacuumsInto(sql, *rest)) attached.push_back(kTurnToOpen);
     return code;
 }
 

@@ -1,6 +1,7 @@
 #include "sqlite/statement.h"
 
 #include "platform/system_path.h"
+#include "sqlite/put_off_ends.h"
 #include "sqlite/shared_cache.h"
 
 namespace qf::sqlite {
@@ -27,24 +28,56 @@ void Statement::checkMayEnd(lua_State* L) const {
     checkCacheIsFree(L, sqlite3_db_handle(get()));
 }
 
+std::string Statement::handedOverFile() const {
+    return owner_->isHandedOver() ? fullName(platform::toSystemPath(owner_->path())) : std::string();
+}
+
+bool Statement::closesConnection() const {
+    if (owner_->connection() || owner_->isHandedOver()) return false;
+    sqlite3* connection = sqlite3_db_handle(get());
+    return sqlite3_next_stmt(connection, nullptr) == get() && !sqlite3_next_stmt(connection, get());
+}
+
+CacheUse Statement::useToEnd(lua_State* L, bool finalizing) const {
+    if (owner_->isHandedOver()) {
+        std::string file = handedOverFile();
+        if (file.empty()) return CacheUse(L, nullptr);
+        return CacheUse(L, std::vector{std::move(file)});
+    }
+    const bool takesCache = sqlite3_stmt_busy(get()) || (finalizing && closesConnection());
+    return CacheUse(L, takesCache ? sqlite3_db_handle(get()) : nullptr);
+}
+
 bool Statement::reset(lua_State* L) {
-    return check(L, work(
-                        L, [this] { return sqlite3_reset(get()); }, sqlite3_stmt_busy(get()) != 0));
+    return check(L, end(L, [this] { return sqlite3_reset(get()); }));
 }
 
 void Statement::resetAndClearBindings(lua_State* L) {
     reset(L);
-    if (handle_) check(L, sqlite3_clear_bindings(get()));
+    if (!handle_) return;
+    // After a hand-over, clearing waits for the connection as resetting does.
+    check(L, owner_->isHandedOver() ? end(L, [this] { return sqlite3_clear_bindings(get()); })
+                                    : sqlite3_clear_bindings(get()));
 }
 
 void Statement::finalize(lua_State* L) {
     checkIdle(L);
     if (!handle_) HxLua_errorText(L, "DB statement finalized twice!");
     const int code = [&] {
-        const CacheUse use(L, sqlite3_stmt_busy(get()) ? sqlite3_db_handle(get()) : nullptr);
+        const CacheUse use = useToEnd(L, true);
         return sqlite3_finalize(handle_.release());
     }();
     if (code) owner_->reportError(L, code, "finalize");
+}
+
+void Statement::collect() noexcept {
+    if (handle_) {
+        std::string handedOver = handedOverFile();
+        const bool closes = closesConnection();
+        endStatement(std::move(handle_), std::move(handedOver), closes);
+    }
+    // Its database may close the connection now.
+    owner_ = nullptr;
 }
 
 void Statement::report(lua_State* L, int code) {

@@ -47,6 +47,8 @@ public:
     bool reset(lua_State* L);
     void resetAndClearBindings(lua_State* L);
     void finalize(lua_State* L);
+    /// For the collector: finalizes now, or as soon as it would not wait for ever, and lets go of the database.
+    void collect() noexcept;
 
     /// Reports `code`, if it is a failure.
     bool check(lua_State* L, int code) {
@@ -61,17 +63,38 @@ public:
 
 private:
     /// Lua code can run in the middle of SQLite's work, from a hook or a finalizer. It must leave this statement alone.
-    /// A statement that is not running takes no cache to be reset.
     template <class Call>
-    int work(lua_State* L, Call call, bool takesCache = true) {
+    int work(lua_State* L, Call call) {
         checkIdle(L);
-        const CacheUse use(L, takesCache ? sqlite3_db_handle(get()) : nullptr, nullptr,
-                           takesCache ? std::span<const std::string>(attaching_) : std::span<const std::string>());
+        const CacheUse use(L, sqlite3_db_handle(get()), nullptr, attaching_);
+        return locked(call);
+    }
+
+    /// The same for a reset, or the clearing of the bindings, which may wait for other files than a step: see
+    /// `useToEnd`.
+    template <class Call>
+    int end(lua_State* L, Call call) {
+        checkIdle(L);
+        const CacheUse use = useToEnd(L, false);
+        return locked(call);
+    }
+
+    template <class Call>
+    int locked(Call call) {
         const auto lock = lockConnection(sqlite3_db_handle(get()));
         working_ = true;
         const ScopeExit done([this] { working_ = false; });
         return call();
     }
+
+    /// What resetting or finalizing the statement may wait for. A statement that is not running takes no cache, unless
+    /// its end closes the connection. After a hand-over, the connection's lock may be held by its new thread in a step
+    /// that waits for other files: the connection's main file stands for it.
+    CacheUse useToEnd(lua_State* L, bool finalizing) const;
+    /// The full name of the main file of a connection handed over, else empty.
+    std::string handedOverFile() const;
+    /// Whether the connection is closed, and this is its last statement.
+    bool closesConnection() const;
 
     void checkIdle(lua_State* L) const {
         if (working_) HxLua_throwProgramError(L, kInUseByCallback);

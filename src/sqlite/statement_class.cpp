@@ -196,6 +196,12 @@ int finalize(Statement& self, lua_State* L) {
     return 0;
 }
 
+int collect(Statement& self, lua_State*) {
+    self.collect();
+    self = Statement();
+    return 0;
+}
+
 int toString(Statement& self, lua_State* L) {
     constexpr const char* kGone = "(finalized)";
     const bool live = self.get() != nullptr;
@@ -207,7 +213,7 @@ int toString(Statement& self, lua_State* L) {
 int getMethod(Statement&, lua_State* L);
 
 const lua::Method kMethods[] = {
-    {"__gc", lua::reset<Statement>},
+    {"__gc", lua::method<collect>},
     {"__tostring", lua::method<toString>},
     {"finalize", lua::method<finalize>},
     {"bind", lua::method<bind>},

@@ -1,6 +1,7 @@
 #include "sqlite/transitable.h"
 
 #include "sqlite/database.h"
+#include "sqlite/put_off_ends.h"
 #include "sqlite/shared_cache.h"
 
 namespace qf::sqlite {
@@ -21,7 +22,14 @@ int collect(Transitable& self, lua_State*) {
     if (!self.connection) return 0;
     HxLua_printf("QFTransitableSQLiteDatabase was scheduled for GC before it was properly closed: %s\n",
                  pathOf(self.connection.get()).c_str());
-    closeConnection(self, "__gc");
+    {
+        const CacheUse use(nullptr, self.connection.get());
+        if (!use.refused()) {
+            closeConnection(self, "__gc");
+            return 0;
+        }
+    }
+    endConnection(std::move(self.connection));
     return 0;
 }
 

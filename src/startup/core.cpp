@@ -12,6 +12,7 @@
 #include "core/services/preferences.h"
 #include "core/threading/processor_registry.h"
 #include "quendal/packages.h"
+#include "sqlite/put_off_ends.h"
 #include "startup/core_modules.h"
 #include "startup/kernel_configuration.h"
 #include "startup/load_file_step.h"
@@ -47,6 +48,8 @@ void initializeCore() {
 void shutDownCore() {
     closePreferences();
     terminateOwnDebugger();
+    // What the collector left to a callback that never returned, as when the process ends from there.
+    sqlite::carryOutAllPutOffEnds();
 }
 
 void runMainScript(lua_State* L, const char* scriptPath) {
