@@ -151,6 +151,16 @@ std::string fullName(const std::string& systemPath) {
     return file;
 }
 
+std::vector<std::string> filesClosedByLastEnd(sqlite3_stmt* statement) {
+    sqlite3* connection = sqlite3_db_handle(statement);
+    Files files;
+    const auto lock = lockConnection(connection);
+    if (sqlite3_next_stmt(connection, nullptr) == statement && !sqlite3_next_stmt(connection, statement)) {
+        addFilesOf(connection, files);
+    }
+    return files;
+}
+
 bool isHeldByACallback(sqlite3* connection, std::vector<std::string> files) {
     if (connection) addFilesOf(connection, files);
     Registry& registry = sqlite::registry();

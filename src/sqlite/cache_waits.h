@@ -51,6 +51,11 @@ void carryOutPutOffEnds() noexcept;
 /// The name, among the files of a call, of SQLite's turn to open a file of a shared cache: see `CacheUse`.
 extern const std::string kTurnToOpen;
 
+/// The files of the statement's connection when the statement is its last one, else none. After a hand-over the end of
+/// the last statement closes the connection once its new object has closed, and with it every file that object
+/// attached: the statement cannot tell which, but from the connection. Takes the connection's lock for a moment.
+std::vector<std::string> filesClosedByLastEnd(sqlite3_stmt* statement);
+
 /// Whether a callback of any thread, this one too, holds the cache of one of the files of `connection` (which may be
 /// null) or of `files`, as far as the other threads know: a call that waits for one of them might wait for ever.
 bool isHeldByACallback(sqlite3* connection, std::vector<std::string> files = {});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,10 @@ bool tryToEnd(PutOffEnd& end) {
                              ? CacheUse(nullptr, sqlite3_db_handle(statement))
                              : CacheUse(nullptr, nullptr);
     if (use.refused()) return false;
+    // From a callback, which may hold one of the files that closing the connection takes.
+    std::optional<CacheUse> closing;
+    if (callbackDepth && !end.handedOverFile.empty()) closing.emplace(nullptr, filesClosedByLastEnd(statement));
+    if (closing && closing->refused()) return false;
     end.statement.reset();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "sqlite/statement.h"
 
+#include <optional>
+
 #include "platform/system_path.h"
 #include "sqlite/put_off_ends.h"
 #include "sqlite/shared_cache.h"
@@ -65,6 +67,9 @@ void Statement::finalize(lua_State* L) {
     if (!handle_) HxLua_errorText(L, "DB statement finalized twice!");
     const int code = [&] {
         const CacheUse use = useToEnd(L, true);
+        // From a callback, which may hold one of the files that closing the connection takes.
+        std::optional<CacheUse> closing;
+        if (callbackDepth && owner_->isHandedOver()) closing.emplace(L, filesClosedByLastEnd(get()));
         return sqlite3_finalize(handle_.release());
     }();
     if (code) owner_->reportError(L, code, "finalize");

@@ -30,6 +30,19 @@ function Tests.testTheCollectorPutsOffWhatWouldWaitForItsOwnCallback(t)
     end
 end
 
+-- A statement that a hand-over left behind keeps the connection open after its new object, which attached another
+-- file, has closed: ending it from a callback on that file would close the connection, and wait for this very thread.
+-- The script's `finalize` raises; the collector puts the end off until the callback's statement is over.
+function Tests.testTheLastEndOfAConnectionHandedOverCountsWhatItAttached(t)
+    local folder = Check.tempFolder(t)
+    for _, how in ipairs { "finalize", "collect" } do
+        local output, code = Check.run("timeout", kHangSeconds, os.getenv("QFHOST"), "left_behind.lua",
+            ("%s/%s-a.db"):format(folder, how), ("%s/%s-b.db"):format(folder, how), how)
+        local ended = how == "finalize" and "Database is in use by a callback" or "collected"
+        Check.equal({ output, code }, { ended .. "\t1\n", 0 }, how)
+    end
+end
+
 -- With nothing else going on, a callback vacuums into a new file.
 function Tests.testACallbackCanVacuumIntoANewFile(t)
     local folder = Check.tempFolder(t)
